@@ -1,0 +1,108 @@
+#include "locale_data/key_set.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "failures.h"
+#include "test_util.h"
+
+namespace {
+
+class KeySetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    failures = 0;
+    keys_clear(&set_);
+  }
+  void Fill(int n) {
+    for (int i = 0; i < n; i++) keys_add(&set_, ("k" + std::to_string(i)).c_str());
+  }
+  static key_set set_;
+};
+key_set KeySetTest::set_;
+
+TEST_F(KeySetTest, AddsInOrderOnceEach) {
+  StderrCapture err;
+  keys_add(&set_, "b");
+  keys_add(&set_, "a");
+  keys_add(&set_, "b");
+  keys_add(&set_, "B");  // letter case makes another key
+  EXPECT_EQ("", err.Finish());
+  ASSERT_EQ(3, set_.count);
+  EXPECT_STREQ("b", set_.slots[0]);
+  EXPECT_STREQ("a", set_.slots[1]);
+  EXPECT_STREQ("B", set_.slots[2]);
+  EXPECT_EQ(1, keys_contains(&set_, "a"));
+  EXPECT_EQ(1, keys_contains(&set_, "B"));
+  EXPECT_EQ(0, keys_contains(&set_, "A"));
+  EXPECT_EQ(0, keys_contains(&set_, "a "));
+  EXPECT_EQ(0, failures);
+}
+
+TEST_F(KeySetTest, IgnoresEmptyAndAbsent) {
+  StderrCapture err;
+  keys_add(&set_, "");
+  keys_add(&set_, nullptr);
+  keys_add(nullptr, "a");
+  EXPECT_EQ("", err.Finish());
+  EXPECT_EQ(0, set_.count);
+  EXPECT_EQ(0, keys_contains(&set_, ""));
+  EXPECT_EQ(0, keys_contains(&set_, "a"));
+  EXPECT_EQ(0, keys_contains(nullptr, "a"));
+  EXPECT_EQ(0, keys_contains(&set_, nullptr));
+}
+
+TEST_F(KeySetTest, CutsKeysTo127Bytes) {
+  std::string k127(127, 'x');
+  keys_add(&set_, (k127 + "abc").c_str());
+  keys_add(&set_, k127.c_str());  // the same key once cut
+  keys_add(&set_, (k127 + "z").c_str());
+  ASSERT_EQ(1, set_.count);
+  EXPECT_EQ(k127, set_.slots[0]);
+  EXPECT_EQ(1, keys_contains(&set_, k127.c_str()));
+}
+
+TEST_F(KeySetTest, FullSetReportsEachNewKey) {
+  Fill(kMaxKeys);
+  ASSERT_EQ(kMaxKeys, set_.count);
+  StderrCapture err;
+  keys_add(&set_, "k0");     // present: no line, even when full
+  keys_add(&set_, "k2047");  // the last one stored
+  keys_add(&set_, "");
+  EXPECT_EQ("", err.Finish());
+  EXPECT_EQ(0, failures);
+
+  StderrCapture err3;
+  keys_add(&set_, "new1");
+  keys_add(&set_, "new2");
+  keys_add(&set_, "new1");  // dropped keys are not remembered
+  EXPECT_EQ(
+      "FAIL too many locale keys\n"
+      "FAIL too many locale keys\n"
+      "FAIL too many locale keys\n",
+      err3.Finish());
+  EXPECT_EQ(3, failures);
+  EXPECT_EQ(kMaxKeys, set_.count);
+  EXPECT_EQ(0, keys_contains(&set_, "new1"));
+  EXPECT_STREQ("k2047", set_.slots[kMaxKeys - 1]);
+}
+
+TEST_F(KeySetTest, ClearEmpties) {
+  Fill(10);
+  keys_clear(&set_);
+  EXPECT_EQ(0, set_.count);
+  EXPECT_EQ(0, keys_contains(&set_, "k3"));
+  keys_add(&set_, "k3");
+  EXPECT_EQ(1, set_.count);
+}
+
+TEST(FailuresTest, CountStopsAtMaximum) {
+  failures = INT32_MAX - 1;
+  count_failure();
+  count_failure();
+  EXPECT_EQ(INT32_MAX, failures);
+  failures = 0;
+}
+
+}  // namespace

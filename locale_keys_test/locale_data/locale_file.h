@@ -1,0 +1,37 @@
+// The locale file format and its loader, which collects a file's keys.
+//
+// A locale file is read as bytes in pieces of at most kLocalePieceBytes
+// bytes, each handled as a line of its own with its trailing CR/LF bytes
+// removed. A header line "[key]..." starts an entry; every entry needs at
+// least one value line among the body lines that follow it.
+#ifndef LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
+#define LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
+
+#include <stddef.h>
+
+#include "locale_data/key_set.h"
+
+// Most bytes in one read from a locale file.
+const size_t kLocalePieceBytes = 511;
+
+// Clears `set` and loads the keys of the locale file at `path` into it, in
+// order of first appearance. Prints "FAIL open <path>" when the file cannot
+// be opened (only regular files open), and "FAIL <path> key [<key>] has no
+// value" for every entry without a value line, counting each. Returns 1 when
+// the file was opened and every entry has a value; 0 otherwise, or when
+// `set` is absent. The set keeps the keys read also when 0 is returned.
+int load_locale_keys(const char* path, key_set* set);
+
+// Removes all trailing '\n' and '\r' bytes from `line` in place.
+void trim_newline(char* line);
+
+// Returns 1 if `line` is a header line, with its key written to `key`
+// NUL-terminated and cut to capacity-1 bytes; returns 0 and leaves `key`
+// untouched otherwise, or when `line` or `key` is absent or capacity is 0.
+int parse_key_line(const char* line, char* key, size_t capacity);
+
+// Returns 1 if `line` is a value line: something other than "---" remains
+// after its leading spaces and tabs. Returns 0 otherwise and for NULL.
+int line_has_value(const char* line);
+
+#endif  // LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_

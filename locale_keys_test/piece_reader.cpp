@@ -1,0 +1,76 @@
+#include "piece_reader.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
+  // Look before opening, so that a device or FIFO is never opened at all;
+  // the check on the open descriptor below closes the race with a swap.
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 0;
+  }
+  r->fd = fd;
+  r->piece_max = piece_max;
+  r->start = 0;
+  r->end = 0;
+  r->at_eof = 0;
+  return 1;
+}
+
+// Moves the unconsumed bytes to the front and reads more behind them.
+static void refill(piece_reader* r) {
+  size_t avail = r->end - r->start;
+  if (r->start > 0) {
+    memmove(r->buf, r->buf + r->start, avail);
+    r->start = 0;
+    r->end = avail;
+  }
+  while (r->end < sizeof r->buf) {
+    ssize_t n = read(r->fd, r->buf + r->end, sizeof r->buf - r->end);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      r->at_eof = 1;
+      return;
+    }
+    r->end += (size_t)n;
+    return;
+  }
+}
+
+int piece_reader_next(piece_reader* r, const char** piece, size_t* len) {
+  for (;;) {
+    size_t avail = r->end - r->start;
+    if (avail > 0) {
+      const char* p = r->buf + r->start;
+      size_t limit = avail < r->piece_max ? avail : r->piece_max;
+      const char* nl = (const char*)memchr(p, '\n', limit);
+      size_t n = 0;
+      if (nl)
+        n = (size_t)(nl - p) + 1;
+      else if (avail >= r->piece_max || r->at_eof)
+        n = limit;
+      if (n > 0) {
+        *piece = p;
+        *len = n;
+        r->start += n;
+        return 1;
+      }
+    } else if (r->at_eof) {
+      return 0;
+    }
+    refill(r);
+  }
+}
+
+void piece_reader_close(piece_reader* r) {
+  close(r->fd);
+  r->fd = -1;
+}

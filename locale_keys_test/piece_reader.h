@@ -1,0 +1,39 @@
+// Reads a regular file in line pieces, without ever blocking on what it opens.
+//
+// A piece is what fgets(buf, piece_max + 1, f) would return: the bytes up to
+// and including the next newline, but at most piece_max bytes, so a longer
+// line arrives as several pieces. Only the newline byte ends a piece. The
+// reader reads in large blocks into its own fixed buffer, so the number of
+// read calls does not grow with the number of lines.
+#ifndef LOCALE_KEYS_TEST_PIECE_READER_H_
+#define LOCALE_KEYS_TEST_PIECE_READER_H_
+
+#include <stddef.h>
+
+// Bytes the reader holds at once; at least twice the largest piece.
+const size_t kPieceReaderBuffer = 64 * 1024;
+
+struct piece_reader {
+  int fd;
+  size_t piece_max;  // longest piece, in bytes
+  size_t start;      // first unconsumed byte in buf
+  size_t end;        // one past the last byte read into buf
+  int at_eof;        // 1 once a read gave 0 bytes or failed
+  char buf[kPieceReaderBuffer];
+};
+
+// Opens `path` for reading. Only a regular file (after following links) is
+// opened; a directory, FIFO, socket or device counts as a file that cannot
+// be opened, and the open never blocks. Returns 1 on success, 0 on failure
+// (nothing is left open then). piece_max must be 1 to kPieceReaderBuffer / 2.
+int piece_reader_open(piece_reader* r, const char* path, size_t piece_max);
+
+// Points *piece at the next piece (not NUL-terminated, valid until the next
+// call) and sets *len to its length, which is at least 1. Returns 0 at the
+// end of input; a read error ends input the same way.
+int piece_reader_next(piece_reader* r, const char** piece, size_t* len);
+
+// Closes the file; safe to call once after a successful open.
+void piece_reader_close(piece_reader* r);
+
+#endif  // LOCALE_KEYS_TEST_PIECE_READER_H_

@@ -1,0 +1,98 @@
+#include "project_tree.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "test_util.h"
+
+const char kPassed[] = "locale key tests passed\n";
+
+void ProjectTree::SetUp() {
+  base_ = MakeTempDir();
+  root_ = base_ + "/project";
+  MakeDirs(root_);
+}
+
+void ProjectTree::TearDown() {
+  RemoveTree(base_);
+}
+
+std::string ProjectTree::Path(const std::string& rel) const {
+  return root_ + "/" + rel;
+}
+
+void ProjectTree::Write(const std::string& rel, const std::string& content) {
+  WriteFile(Path(rel), content);
+}
+
+void ProjectTree::Mkdir(const std::string& rel) {
+  MakeDirs(Path(rel));
+}
+
+void ProjectTree::Symlink(const std::string& target, const std::string& rel) {
+  std::string path = Path(rel);
+  MakeDirs(path.substr(0, path.rfind('/')));
+  ASSERT_EQ(0, symlink(target.c_str(), path.c_str())) << rel;
+}
+
+void ProjectTree::Fifo(const std::string& rel) {
+  std::string path = Path(rel);
+  MakeDirs(path.substr(0, path.rfind('/')));
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0644)) << rel;
+}
+
+std::vector<std::string> ProjectTree::List(const std::string& rel) const {
+  return ListDir(Path(rel));
+}
+
+static double Now() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+RunResult ProjectTree::Run(double limit_seconds) const {
+  return RunIn(root_, limit_seconds);
+}
+
+RunResult ProjectTree::RunIn(const std::string& dir, double limit_seconds) {
+  RunResult result{"", "", -1, false, 0};
+  // The captured output lives beside the working directory, never inside it.
+  std::string out_dir = MakeTempDir();
+  std::string out_path = out_dir + "/out", err_path = out_dir + "/err";
+  double start = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(LOCALE_KEYS_TEST_BINARY, "locale_keys_test", (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (Now() - start > limit_seconds) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    usleep(2000);
+  }
+  result.seconds = Now() - start;
+  if (!result.timed_out && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  RemoveTree(out_dir);
+  return result;
+}

@@ -1,0 +1,63 @@
+// End-to-end harness: a throwaway project tree and a run of the built tool in it.
+#ifndef LOCALE_KEYS_TEST_TESTS_PROJECT_TREE_H_
+#define LOCALE_KEYS_TEST_TESTS_PROJECT_TREE_H_
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// What one run of the tool gave.
+struct RunResult {
+  std::string out;   // standard output
+  std::string err;   // standard error
+  int status;        // exit status; -1 if it did not exit normally
+  bool timed_out;    // killed for running past the limit
+  double seconds;    // wall time
+};
+
+// A fixture that makes an empty project root in a temp dir before each test
+// and removes it afterwards. Paths given to the helpers are relative to the
+// project root.
+class ProjectTree : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file, making missing parent directories.
+  void Write(const std::string& rel, const std::string& content);
+  // Makes a directory and its missing parents.
+  void Mkdir(const std::string& rel);
+  // Makes a symbolic link at `rel` that points to `target` (verbatim).
+  void Symlink(const std::string& target, const std::string& rel);
+  // Makes a FIFO at `rel`.
+  void Fifo(const std::string& rel);
+  // Names in a directory of the tree, in listing order.
+  std::vector<std::string> List(const std::string& rel) const;
+  // Absolute path of `rel`.
+  std::string Path(const std::string& rel) const;
+
+  // Runs the tool with the project root as working directory; kills it after
+  // `limit_seconds`.
+  RunResult Run(double limit_seconds = 60) const;
+  // Runs the tool in `dir` (an absolute path).
+  static RunResult RunIn(const std::string& dir, double limit_seconds = 60);
+
+  std::string base_;  // temp dir holding the root and the captured output
+  std::string root_;  // the project root
+};
+
+// Checks a run's three results exactly.
+#define EXPECT_RUN(result, expected_out, expected_err, expected_status) \
+  do {                                                                  \
+    const RunResult& r_ = (result);                                     \
+    EXPECT_FALSE(r_.timed_out);                                         \
+    EXPECT_EQ(std::string(expected_out), r_.out);                       \
+    EXPECT_EQ(std::string(expected_err), r_.err);                       \
+    EXPECT_EQ(expected_status, r_.status);                              \
+  } while (0)
+
+// The verdict of a run that passed.
+extern const char kPassed[];
+
+#endif  // LOCALE_KEYS_TEST_TESTS_PROJECT_TREE_H_
