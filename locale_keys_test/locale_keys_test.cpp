@@ -7,6 +7,7 @@
 #include "failures.h"
 #include "locale_data/key_set.h"
 #include "locale_data/locale_file.h"
+#include "scan/source_walk.h"
 
 // The sets live for the whole run; they are too large for the stack.
 static key_set english;
@@ -21,6 +22,14 @@ int main() {
   // Stage 1: the English file is the reference for every later check.
   if (!load_locale_keys("locales/en.txt", &english)) return 1;
   keys_clear(&used);
+
+  // Stage 2: literal keys in the sources that English lacks.
+  scan_locale_get_calls_in_dir(&english, "src");
+  scan_locale_get_calls_in_dir(&english, "vendor/dovra/src");
+
+  // Stage 3: the English keys that the sources use.
+  scan_used_locale_get_calls_in_dir(&english, &used, "src");
+  scan_used_locale_get_calls_in_dir(&english, &used, "vendor/dovra/src");
 
   // Verdict.
   if (failures == 0) {
