@@ -4,6 +4,8 @@
 // verdict line comes last, and the exit status is 0 (passed) or 1 (failed).
 #include <stdio.h>
 
+#include "checks/dynamic_keys.h"
+#include "checks/translations.h"
 #include "failures.h"
 #include "locale_data/key_set.h"
 #include "locale_data/locale_file.h"
@@ -30,6 +32,16 @@ int main() {
   // Stage 3: the English keys that the sources use.
   scan_used_locale_get_calls_in_dir(&english, &used, "src");
   scan_used_locale_get_calls_in_dir(&english, &used, "vendor/dovra/src");
+
+  // Stage 4: keys the application uses without a literal.
+  add_dynamic_locale_keys(&english, &used);
+
+  // Stage 5: English keys nothing uses.
+  check_unused_english_keys(&english, &used);
+
+  // Stage 6: every translation against English; a "locales" directory that
+  // cannot be listed ends the run without a verdict.
+  if (!check_translation_files(&english)) return 1;
 
   // Verdict.
   if (failures == 0) {

@@ -1,6 +1,7 @@
 #include "project_tree.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,11 +56,11 @@ static double Now() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-RunResult ProjectTree::Run(double limit_seconds) const {
-  return RunIn(root_, limit_seconds);
+RunResult ProjectTree::Run(double limit_seconds, bool unprivileged) const {
+  return RunTool(root_, limit_seconds, unprivileged);
 }
 
-RunResult ProjectTree::RunIn(const std::string& dir, double limit_seconds) {
+RunResult RunTool(const std::string& dir, double limit_seconds, bool unprivileged) {
   RunResult result{"", "", -1, false, 0};
   // The captured output lives beside the working directory, never inside it.
   std::string out_dir = MakeTempDir();
@@ -70,11 +71,17 @@ RunResult ProjectTree::RunIn(const std::string& dir, double limit_seconds) {
     int in = open("/dev/null", O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    // Opened now: after dropping privileges the path may not be reachable.
+    int exe = open(LOCALE_KEYS_TEST_BINARY, O_RDONLY | O_CLOEXEC);
+    if (in < 0 || out < 0 || err < 0 || exe < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(LOCALE_KEYS_TEST_BINARY, "locale_keys_test", (char*)nullptr);
+    if (unprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
+    char* const argv[] = {(char*)"locale_keys_test", nullptr};
+    fexecve(exe, argv, environ);
     _exit(127);
   }
   int status = 0;

@@ -16,6 +16,11 @@ struct RunResult {
   double seconds;    // wall time
 };
 
+// Runs the built tool with `dir` as working directory and no arguments;
+// kills it after `limit_seconds`. With `unprivileged`, a run as root drops to
+// the user and group "nobody" (65534) first, so that file modes apply to it.
+RunResult RunTool(const std::string& dir, double limit_seconds = 60, bool unprivileged = false);
+
 // A fixture that makes an empty project root in a temp dir before each test
 // and removes it afterwards. Paths given to the helpers are relative to the
 // project root.
@@ -37,11 +42,8 @@ class ProjectTree : public testing::Test {
   // Absolute path of `rel`.
   std::string Path(const std::string& rel) const;
 
-  // Runs the tool with the project root as working directory; kills it after
-  // `limit_seconds`.
-  RunResult Run(double limit_seconds = 60) const;
-  // Runs the tool in `dir` (an absolute path).
-  static RunResult RunIn(const std::string& dir, double limit_seconds = 60);
+  // RunTool in the project root.
+  RunResult Run(double limit_seconds = 60, bool unprivileged = false) const;
 
   std::string base_;  // temp dir holding the root and the captured output
   std::string root_;  // the project root

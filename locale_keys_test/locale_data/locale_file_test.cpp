@@ -96,6 +96,7 @@ class LoadLocaleKeysTest : public testing::Test {
  protected:
   void SetUp() override {
     failures = 0;
+    keys_clear(&set_);
     dir_ = MakeTempDir();
     path_ = dir_ + "/xx.txt";
   }

@@ -1,0 +1,17 @@
+// The keys the application uses without a literal, and the unused-key check.
+#ifndef LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_
+#define LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_
+
+#include "locale_data/key_set.h"
+
+// Adds to `used` each dynamic key that `english` holds: the keys the
+// application builds at run time or passes through variables. Keys that
+// English lacks are left out, so `used` stays within English and cannot
+// overflow.
+void add_dynamic_locale_keys(const key_set* english, key_set* used);
+
+// Prints "FAIL locales/en.txt unused key [<key>]" for every English key that
+// `used` lacks, in English order, counting each.
+void check_unused_english_keys(const key_set* english, const key_set* used);
+
+#endif  // LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_
