@@ -4,7 +4,8 @@
 # Usage: bench/run.sh [FILES ...]        (default: 5000 20000)
 # Environment: BENCH_DIR (where trees are kept, default /tmp/lkt-bench),
 #              KEYS (default 1900), TRANSLATIONS (default 60),
-#              BYTES_PER_FILE (default 12500), RUNS (default 10).
+#              BYTES_PER_FILE (default 12500), RUNS (default 20).
+# Needs python3 (for the timing) and GNU time (/usr/bin/time, Debian "time").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -14,23 +15,13 @@ bench_dir=${BENCH_DIR:-/tmp/lkt-bench}
 keys=${KEYS:-1900}
 translations=${TRANSLATIONS:-60}
 bytes=${BYTES_PER_FILE:-12500}
-runs=${RUNS:-10}
+runs=${RUNS:-20}
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOCALE_KEYS_TESTS=OFF \
   -DLOCALE_KEYS_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
 tool=$repo/build-bench/locale_keys_test
 floor=$repo/build-bench/bench/io_floor
-
-if ! command -v hyperfine >/dev/null 2>&1; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get install -y hyperfine >/dev/null 2>&1 ||
-      { apt-get update >/dev/null && apt-get install -y hyperfine >/dev/null; }
-  else
-    echo "bench/run.sh needs hyperfine (apt-get install hyperfine)" >&2
-    exit 1
-  fi
-fi
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores visible"
 for n in "${sizes[@]}"; do
@@ -44,16 +35,7 @@ for n in "${sizes[@]}"; do
   echo
   echo "== $n files: $(du -sh --apparent-size src vendor | awk '{print $1}' | paste -sd+) of sources"
   "$tool" >/dev/null || { echo "the tool did not pass on the generated tree" >&2; exit 1; }
-  json=$(mktemp)
-  hyperfine -N --warmup 2 --runs "$runs" --export-json "$json" \
-    -n floor "$floor" -n tool "$tool" >/dev/null
-  python3 - "$json" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-f, t = r["floor"]["median"], r["tool"]["median"]
-print(f"I/O floor median {f*1000:8.1f} ms   tool median {t*1000:8.1f} ms   ratio {t/f:5.2f}")
-PY
-  rm -f "$json"
+  python3 "$repo/bench/compare.py" "$runs" "$floor" "$tool"
   peak_tool=$(/usr/bin/time -f '%M' "$tool" 2>&1 >/dev/null | tail -1)
   peak_floor=$(/usr/bin/time -f '%M' "$floor" 2>&1 >/dev/null | tail -1)
   echo "peak resident memory: tool ${peak_tool} KiB, floor ${peak_floor} KiB"

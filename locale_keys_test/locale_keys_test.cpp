@@ -9,11 +9,12 @@
 #include "failures.h"
 #include "locale_data/key_set.h"
 #include "locale_data/locale_file.h"
+#include "scan/call_scan.h"
 #include "scan/source_walk.h"
 
 // The sets live for the whole run; they are too large for the stack.
 static key_set english;
-static key_set used;
+static key_subset used;  // the English keys in use
 
 int main() {
   // Findings can number in the millions; write them in large blocks. Both
@@ -23,15 +24,14 @@ int main() {
 
   // Stage 1: the English file is the reference for every later check.
   if (!load_locale_keys("locales/en.txt", &english)) return 1;
-  keys_clear(&used);
+  subset_clear(&used);
 
-  // Stage 2: literal keys in the sources that English lacks.
-  scan_locale_get_calls_in_dir(&english, "src");
-  scan_locale_get_calls_in_dir(&english, "vendor/dovra/src");
-
-  // Stage 3: the English keys that the sources use.
-  scan_used_locale_get_calls_in_dir(&english, &used, "src");
-  scan_used_locale_get_calls_in_dir(&english, &used, "vendor/dovra/src");
+  // Stages 2 and 3: report the literal keys in the sources that English
+  // lacks, and collect those it has into the used set. Collecting prints
+  // nothing, so both share one walk and one read of each file.
+  const int mode = kScanReport | kScanCollect;
+  scan_locale_calls_in_dir(&english, &used, "src", mode);
+  scan_locale_calls_in_dir(&english, &used, "vendor/dovra/src", mode);
 
   // Stage 4: keys the application uses without a literal.
   add_dynamic_locale_keys(&english, &used);

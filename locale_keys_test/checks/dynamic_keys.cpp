@@ -75,26 +75,22 @@ const char* const tutorial_keys[] = {
     "tutorial_step_exhale_hold", "tutorial_step_inhale_hold",
 };
 
-void add_if_english(const key_set* english, key_set* used, const char* key) {
-  if (keys_contains(english, key)) keys_add(used, key);
-}
-
 }  // namespace
 
-void add_dynamic_locale_keys(const key_set* english, key_set* used) {
-  for (const char* key : keys) add_if_english(english, used, key);
+void add_dynamic_locale_keys(const key_set* english, key_subset* used) {
+  for (const char* key : keys) subset_add_key(used, english, key);
   char key[kMaxKeyBytes + 1];
   for (int step = 1; step <= kSunSalutationSteps; step++) {
     snprintf(key, sizeof key, "sun_salutation_step_%d", step);
-    add_if_english(english, used, key);
+    subset_add_key(used, english, key);
   }
-  for (const char* tutorial_key : tutorial_keys) add_if_english(english, used, tutorial_key);
+  for (const char* tutorial_key : tutorial_keys) subset_add_key(used, english, tutorial_key);
 }
 
-void check_unused_english_keys(const key_set* english, const key_set* used) {
-  if (!english) return;
+void check_unused_english_keys(const key_set* english, const key_subset* used) {
+  if (!english || !used) return;
   for (int i = 0; i < english->count; i++) {
-    if (!keys_contains(used, english->slots[i])) {
+    if (!used->member[i]) {
       fprintf(stderr, "FAIL locales/en.txt unused key [%s]\n", english->slots[i]);
       count_failure();
     }

@@ -4,14 +4,13 @@
 
 #include "locale_data/key_set.h"
 
-// Adds to `used` each dynamic key that `english` holds: the keys the
-// application builds at run time or passes through variables. Keys that
-// English lacks are left out, so `used` stays within English and cannot
-// overflow.
-void add_dynamic_locale_keys(const key_set* english, key_set* used);
+// Adds to `used` (a subset of `english`) each dynamic key that `english`
+// holds: the keys the application builds at run time or passes through
+// variables. Keys that English lacks are left out.
+void add_dynamic_locale_keys(const key_set* english, key_subset* used);
 
 // Prints "FAIL locales/en.txt unused key [<key>]" for every English key that
 // `used` lacks, in English order, counting each.
-void check_unused_english_keys(const key_set* english, const key_set* used);
+void check_unused_english_keys(const key_set* english, const key_subset* used);
 
 #endif  // LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_

@@ -37,9 +37,11 @@ std::vector<std::string> DynamicKeys() {
   return keys;
 }
 
-std::vector<std::string> Slots(const key_set& set) {
+// The keys of `english` that `used` holds, in English order.
+std::vector<std::string> UsedKeys(const key_set& english, const key_subset& used) {
   std::vector<std::string> keys;
-  for (int i = 0; i < set.count; i++) keys.push_back(set.slots[i]);
+  for (int i = 0; i < english.count; i++)
+    if (used.member[i]) keys.push_back(english.slots[i]);
   return keys;
 }
 
@@ -48,38 +50,39 @@ class DynamicKeysTest : public testing::Test {
   void SetUp() override {
     failures = 0;
     keys_clear(&english_);
-    keys_clear(&used_);
+    subset_clear(&used_);
   }
-  static key_set english_, used_;
+  static key_set english_;
+  static key_subset used_;
 };
 key_set DynamicKeysTest::english_;
-key_set DynamicKeysTest::used_;
+key_subset DynamicKeysTest::used_;
 
-TEST_F(DynamicKeysTest, AddsEveryDynamicKeyEnglishHoldsInOrder) {
+TEST_F(DynamicKeysTest, AddsEveryDynamicKeyEnglishHolds) {
   std::vector<std::string> expected = DynamicKeys();
   ASSERT_EQ(73u, expected.size());
-  // English in reverse order: the used set still follows the list's order.
-  for (auto it = expected.rbegin(); it != expected.rend(); ++it) keys_add(&english_, it->c_str());
+  for (const auto& k : expected) keys_add(&english_, k.c_str());
   add_dynamic_locale_keys(&english_, &used_);
-  EXPECT_EQ(expected, Slots(used_));
+  EXPECT_EQ(expected, UsedKeys(english_, used_));
 }
 
 TEST_F(DynamicKeysTest, LeavesOutKeysEnglishLacks) {
   for (const char* k : {"theme_mint", "sun_salutation_step_0", "sun_salutation_step_12",
-                        "sun_salutation_step_13", "tutorial_step_intro", "other"})
+                        "sun_salutation_step_13", "tutorial_step_intro", "other", "Theme_sky",
+                        "theme_sky "})
     keys_add(&english_, k);
   add_dynamic_locale_keys(&english_, &used_);
   EXPECT_EQ(std::vector<std::string>({"theme_mint", "sun_salutation_step_12",
                                       "tutorial_step_intro"}),
-            Slots(used_));
+            UsedKeys(english_, used_));
 }
 
-TEST_F(DynamicKeysTest, NearlyFullUsedSetDoesNotOverflow) {
+TEST_F(DynamicKeysTest, FullEnglishAllUsed) {
   // English: 2040 literal keys and 8 dynamic ones, all used.
   for (int i = 0; i < kMaxKeys - 8; i++) {
     std::string k = "literal_" + std::to_string(i);
     keys_add(&english_, k.c_str());
-    keys_add(&used_, k.c_str());
+    subset_add_key(&used_, &english_, k.c_str());
   }
   std::vector<std::string> dynamic = DynamicKeys();
   for (int i = 0; i < 8; i++) keys_add(&english_, dynamic[i * 9].c_str());
@@ -87,15 +90,15 @@ TEST_F(DynamicKeysTest, NearlyFullUsedSetDoesNotOverflow) {
   add_dynamic_locale_keys(&english_, &used_);
   check_unused_english_keys(&english_, &used_);
   EXPECT_EQ("", err.Finish());
-  EXPECT_EQ(kMaxKeys, used_.count);
+  EXPECT_EQ(kMaxKeys, english_.count);
   EXPECT_EQ(0, failures);
 }
 
 TEST_F(DynamicKeysTest, UnusedKeysInEnglishOrder) {
   for (const char* k : {"c", "a", "theme_sky", "b", "d"}) keys_add(&english_, k);
-  keys_add(&used_, "a");
-  keys_add(&used_, "d");
-  keys_add(&used_, "not_english");
+  subset_add_key(&used_, &english_, "a");
+  subset_add_key(&used_, &english_, "d");
+  subset_add_key(&used_, &english_, "not_english");
   add_dynamic_locale_keys(&english_, &used_);
   StderrCapture err;
   check_unused_english_keys(&english_, &used_);

@@ -19,7 +19,7 @@ void check_locale_file(const key_set* english, const char* path) {
   load_locale_keys(path, &translation);
   if (!english) return;
   for (int i = 0; i < english->count; i++) {
-    if (!keys_contains(&translation, english->slots[i])) {
+    if (!keys_contains_slot(&translation, english, i)) {
       fprintf(stderr, "FAIL %s missing [%s]\n", path, english->slots[i]);
       count_failure();
     }

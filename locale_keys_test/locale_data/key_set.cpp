@@ -8,45 +8,58 @@
 namespace {
 
 static_assert((kKeyIndexSize & (kKeyIndexSize - 1)) == 0, "index size is a power of two");
-static_assert(kMaxKeys < 65535, "slot numbers fit the index entries");
 
-// FNV-1a: simple, and good enough for short text keys.
-uint32_t hash_key(const char* key, size_t len) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < len; i++) {
-    h ^= (unsigned char)key[i];
-    h *= 16777619u;
+// An index entry holds slot + 1 in its low bits and the top bits of the
+// key's hash (its tag) above them; the bucket comes from the low bits.
+const int kSlotBits = 12;
+const uint32_t kSlotMask = (1u << kSlotBits) - 1;
+static_assert(kMaxKeys <= (int)kSlotMask, "slot numbers fit an index entry");
+
+inline uint32_t tag_of(uint32_t hash) {
+  return hash & ~kSlotMask;
+}
+
+inline uint64_t load_word(const char* p) {
+  uint64_t word;
+  memcpy(&word, p, 8);
+  return word;
+}
+
+// Returns 1 if `slot` (NUL-terminated) holds exactly the `len` bytes at
+// `key`. Eight bytes at a time, the last word overlapping the one before:
+// a library call would cost more than the compare.
+inline int slot_equals(const char* slot, const char* key, size_t len) {
+  if (len >= 8) {
+    for (size_t i = 0; i + 8 < len; i += 8) {
+      if (load_word(slot + i) != load_word(key + i)) return 0;
+    }
+    if (load_word(slot + len - 8) != load_word(key + len - 8)) return 0;
+  } else {
+    for (size_t i = 0; i < len; i++) {
+      if (slot[i] != key[i]) return 0;
+    }
   }
-  return h;
+  return slot[len] == '\0';
 }
 
 // Returns the bucket that holds `key`, or the empty bucket where it would go.
 int find_bucket(const key_set* set, const char* key, size_t len, uint32_t hash) {
   int bucket = (int)(hash & (kKeyIndexSize - 1));
   for (;;) {
-    int entry = set->index[bucket];
+    uint32_t entry = set->index[bucket];
     if (entry == 0) return bucket;
-    int slot = entry - 1;
-    if (set->hashes[slot] == hash && memcmp(set->slots[slot], key, len) == 0 &&
-        set->slots[slot][len] == '\0')
-      return bucket;
+    if ((entry & ~kSlotMask) == tag_of(hash)) {
+      int slot = (int)(entry & kSlotMask) - 1;
+      if (slot_equals(set->slots[slot], key, len)) return bucket;
+    }
     bucket = (bucket + 1) & (kKeyIndexSize - 1);
   }
 }
 
-}  // namespace
-
-void keys_clear(key_set* set) {
-  set->count = 0;
-  memset(set->index, 0, sizeof set->index);
-}
-
-void keys_add(key_set* set, const char* key) {
-  if (!set || !key || !key[0]) return;
-  // Cut before the duplicate test, so that two keys that agree in their
-  // first kMaxKeyBytes bytes can never occupy two slots.
-  size_t len = strnlen(key, kMaxKeyBytes);
-  uint32_t hash = hash_key(key, len);
+// keys_add for a key of 1 to kMaxKeyBytes bytes given as `len` bytes with
+// its hash.
+void add_hashed(key_set* set, const char* key, size_t len, uint32_t hash) {
+  if (!set || !key || len == 0 || len > (size_t)kMaxKeyBytes) return;
   int bucket = find_bucket(set, key, len, hash);
   if (set->index[bucket] != 0) return;
   if (set->count >= kMaxKeys) {
@@ -58,16 +71,73 @@ void keys_add(key_set* set, const char* key) {
   memcpy(set->slots[slot], key, len);
   set->slots[slot][len] = '\0';
   set->hashes[slot] = hash;
-  set->index[bucket] = (uint16_t)(slot + 1);
+  set->lengths[slot] = (uint8_t)len;
+  set->index[bucket] = tag_of(hash) | (uint32_t)(slot + 1);
   set->count++;
 }
 
-int keys_contains_bytes(const key_set* set, const char* key, size_t len) {
-  if (!set || !key || len > (size_t)kMaxKeyBytes) return 0;
-  return set->index[find_bucket(set, key, len, hash_key(key, len))] != 0;
+}  // namespace
+
+void keys_clear(key_set* set) {
+  set->count = 0;
+  memset(set->index, 0, sizeof set->index);
+}
+
+uint32_t keys_hash(const char* key, size_t len) {
+  // Eight bytes per step, the last word overlapping the one before: keys
+  // are short, and most lookups are hits.
+  const uint64_t kMul = 0xff51afd7ed558ccdull;
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ len;
+  if (len >= 8) {
+    for (size_t i = 0; i + 8 < len; i += 8) {
+      h = (h ^ load_word(key + i)) * kMul;
+      h ^= h >> 32;
+    }
+    h = (h ^ load_word(key + len - 8)) * kMul;
+  } else {
+    uint64_t word = 0;
+    for (size_t i = 0; i < len; i++) word |= (uint64_t)(unsigned char)key[i] << (8 * i);
+    h = (h ^ word) * kMul;
+  }
+  h ^= h >> 29;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 32;
+  return (uint32_t)h;
+}
+
+int keys_find_hashed(const key_set* set, const char* key, size_t len, uint32_t hash) {
+  if (!set || !key || len > (size_t)kMaxKeyBytes) return -1;
+  return (int)(set->index[find_bucket(set, key, len, hash)] & kSlotMask) - 1;
+}
+
+int keys_contains_slot(const key_set* set, const key_set* other, int slot) {
+  if (!set || !other || slot < 0 || slot >= other->count) return 0;
+  return set->index[find_bucket(set, other->slots[slot], other->lengths[slot],
+                                other->hashes[slot])] != 0;
+}
+
+
+void keys_add(key_set* set, const char* key) {
+  if (!key) return;
+  // Cut before the duplicate test, so that two keys that agree in their
+  // first kMaxKeyBytes bytes can never occupy two slots.
+  size_t len = strnlen(key, kMaxKeyBytes);
+  add_hashed(set, key, len, keys_hash(key, len));
 }
 
 int keys_contains(const key_set* set, const char* key) {
   if (!key) return 0;
-  return keys_contains_bytes(set, key, strlen(key));
+  size_t len = strlen(key);
+  return keys_find_hashed(set, key, len, keys_hash(key, len)) >= 0;
+}
+
+void subset_clear(key_subset* subset) {
+  memset(subset->member, 0, sizeof subset->member);
+}
+
+void subset_add_key(key_subset* subset, const key_set* set, const char* key) {
+  if (!subset || !key) return;
+  size_t len = strlen(key);
+  int slot = keys_find_hashed(set, key, len, keys_hash(key, len));
+  if (slot >= 0) subset->member[slot] = 1;
 }

@@ -5,8 +5,9 @@
 // reported ("FAIL too many locale keys"). Iteration order: read slots 0 to
 // count-1, which hold the keys in the order they were first added.
 // Cost: an open-addressing hash index of twice the capacity makes lookups
-// and adds O(key length) on average, whatever the number of keys; clearing
-// costs one pass over the index (8 KiB).
+// and adds O(key length) on average, whatever the number of keys. Each
+// index entry carries part of its key's hash, so a lookup reads key bytes
+// only on a likely match. Clearing costs one pass over the index (16 KiB).
 #ifndef LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
 #define LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
 
@@ -24,9 +25,24 @@ const int kKeyIndexSize = 2 * kMaxKeys;
 struct key_set {
   char slots[kMaxKeys][kMaxKeyBytes + 1];  // NUL-terminated keys, 1 to 127 bytes
   int32_t count;                           // slots in use, 0 to kMaxKeys
-  uint16_t index[kKeyIndexSize];           // slot + 1 per bucket; 0 is empty
+  uint32_t index[kKeyIndexSize];           // per bucket: hash tag and slot + 1; 0 is empty
   uint32_t hashes[kMaxKeys];               // hash of the key in each slot
+  uint8_t lengths[kMaxKeys];               // bytes of the key in each slot
 };
+
+// A subset of one key set, kept as a flag per slot of that set. The used
+// set is kept this way, as the subset of English that is in use: it can
+// never hold a key English lacks, so it can never overflow, and marking a
+// key that a lookup in English has found costs one store.
+struct key_subset {
+  uint8_t member[kMaxKeys];  // 1 for each slot of the set that is in the subset
+};
+
+// Empties the subset.
+void subset_clear(key_subset* subset);
+
+// Adds `key` to `subset` if `set` holds it; does nothing otherwise.
+void subset_add_key(key_subset* subset, const key_set* set, const char* key);
 
 // Empties the set. A set must be cleared (or be zero-initialised, as a
 // static one is) before its first use.
@@ -40,7 +56,16 @@ void keys_add(key_set* set, const char* key);
 // Returns 1 if the set holds a key equal to `key` byte for byte, else 0.
 int keys_contains(const key_set* set, const char* key);
 
-// keys_contains for a key given as `len` bytes (no NUL needed).
-int keys_contains_bytes(const key_set* set, const char* key, size_t len);
+// The hash the index uses for the `len` bytes at `key`. Callers that look a
+// key up in one set and add it to another compute it once.
+uint32_t keys_hash(const char* key, size_t len);
+
+// The slot that holds the key given as `len` bytes (no NUL needed) with its
+// keys_hash, or -1 if the set lacks it.
+int keys_find_hashed(const key_set* set, const char* key, size_t len, uint32_t hash);
+
+// Returns 1 if `set` holds the key in slot `slot` of `other`, else 0; reuses
+// the hash `other` keeps, so walking one set against another is cheap.
+int keys_contains_slot(const key_set* set, const key_set* other, int slot);
 
 #endif  // LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_

@@ -88,6 +88,20 @@ TEST_F(KeySetTest, FullSetReportsEachNewKey) {
   EXPECT_STREQ("k2047", set_.slots[kMaxKeys - 1]);
 }
 
+TEST_F(KeySetTest, ContainsSlotOfAnotherSet) {
+  static key_set other;
+  keys_clear(&other);
+  const std::string longest(127, 'x');
+  for (const char* k : {"a", "bb", longest.c_str()}) keys_add(&other, k);
+  keys_add(&set_, "bb");
+  keys_add(&set_, longest.c_str());
+  EXPECT_EQ(0, keys_contains_slot(&set_, &other, 0));
+  EXPECT_EQ(1, keys_contains_slot(&set_, &other, 1));
+  EXPECT_EQ(1, keys_contains_slot(&set_, &other, 2));
+  EXPECT_EQ(0, keys_contains_slot(&set_, &other, 3));
+  EXPECT_EQ(0, keys_contains_slot(&set_, &other, -1));
+}
+
 TEST_F(KeySetTest, ClearEmpties) {
   Fill(10);
   keys_clear(&set_);

@@ -5,38 +5,47 @@
 // pieces, each counted as a line). For "GetLocaleText(" the key is the
 // quoted text that starts right after the parenthesis; for
 // "FormatLocaleText(" it is the first quoted text after the parenthesis on
-// the same piece. There are no escapes, and a NUL byte hides the rest of
-// its piece. Keys are cut to kMaxKeyBytes bytes.
+// the same piece. After a key, the search for the same call text goes on
+// after its closing quote. There are no escapes, and a NUL byte hides the
+// rest of its piece. Keys are cut to kMaxKeyBytes bytes.
+//
+// Each file is read once, in large blocks, for both call texts and both
+// modes; memory use does not depend on the file's size.
 #ifndef LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_
 #define LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_
 
 #include <stddef.h>
+#include <sys/types.h>
 
 #include "locale_data/key_set.h"
 
-// Most bytes in one read from a source file.
+// Most bytes in one line piece of a source file.
 const size_t kSourcePieceBytes = 2047;
 
 // The two call texts, each with its opening parenthesis.
 extern const char kGetCall[];     // "GetLocaleText("
 extern const char kFormatCall[];  // "FormatLocaleText("
 
-// Report mode for one file: prints "FAIL <path>:<line> locale call missing
-// English key [<key>]" for each literal key that `english` lacks, all
-// GetLocaleText findings first, then all FormatLocaleText findings, each in
-// line order. A file that cannot be opened (or is no regular file) is
-// skipped silently.
-void scan_locale_get_calls_in_file(const key_set* english, const char* path);
+// What a scan does with the literal keys it finds; the flags combine.
+enum scan_mode {
+  // Print "FAIL <path>:<line> locale call missing English key [<key>]" for
+  // each key `english` lacks: all GetLocaleText findings of the file first,
+  // then all FormatLocaleText findings, each in line order.
+  kScanReport = 1,
+  // Add each key `english` holds to `used`, a subset of `english`; prints
+  // nothing.
+  kScanCollect = 2,
+};
 
-// Collect mode for one file: adds each literal key that `english` holds to
-// `used`. Prints nothing.
-void scan_used_locale_get_calls_in_file(const key_set* english, key_set* used, const char* path);
+// Scans the regular file open on `fd` from its start; `path` is the name
+// printed in report lines. Reading ends at the end of the file, or once
+// `size` bytes (its size as fstat gave it; 0 if unknown) have been read.
+// Does not close `fd`.
+void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, off_t size,
+                             const char* path, int mode);
 
-// Report mode, one pass over the file for one call text.
-void scan_locale_literal_calls_in_file(const key_set* english, const char* path, const char* call);
-
-// Collect mode, one pass over the file for one call text.
-void scan_used_locale_literal_calls_in_file(const key_set* english, key_set* used,
-                                            const char* path, const char* call);
+// Opens `path` and scans it. A file that cannot be opened, or is no regular
+// file, is skipped silently; the open never blocks.
+void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path, int mode);
 
 #endif  // LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_

@@ -1,5 +1,7 @@
 #include "scan/call_scan.h"
 
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "failures.h"
+#include "reference_scan.h"
 #include "test_util.h"
 
 namespace {
@@ -32,17 +35,22 @@ class CallScanTest : public testing::Test {
   std::string Report(const std::string& content) {
     WriteFile(path_, content);
     StderrCapture err;
-    scan_locale_get_calls_in_file(&english_, path_.c_str());
+    scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanReport);
     return err.Finish();
   }
+  // The English keys collected, in English order.
   KeyList Collect(const std::string& content) {
     WriteFile(path_, content);
-    keys_clear(&used_);
+    subset_clear(&used_);
     StderrCapture err;
-    scan_used_locale_get_calls_in_file(&english_, &used_, path_.c_str());
+    scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanCollect);
     EXPECT_EQ("", err.Finish());
+    return Used();
+  }
+  KeyList Used() const {
     KeyList keys;
-    for (int i = 0; i < used_.count; i++) keys.push_back(used_.slots[i]);
+    for (int i = 0; i < english_.count; i++)
+      if (used_.member[i]) keys.push_back(english_.slots[i]);
     return keys;
   }
   std::string Lines(const Findings& findings) const {
@@ -54,16 +62,17 @@ class CallScanTest : public testing::Test {
   }
 
   std::string dir_, path_;
-  static key_set english_, used_;
+  static key_set english_;
+  static key_subset used_;
 };
 key_set CallScanTest::english_;
-key_set CallScanTest::used_;
+key_subset CallScanTest::used_;
 
 struct Case {
   const char* name;
   std::string source;
   Findings report;  // findings in report mode
-  KeyList used;     // keys collected, in order
+  KeyList used;     // keys collected, in English order
 };
 
 const Case kCases[] = {
@@ -186,11 +195,116 @@ TEST_F(CallScanTest, LongLinesArriveIn2047BytePieces) {
   EXPECT_EQ(Lines({{2, "p2"}, {3, "p3"}}), Report(src));
 }
 
+// Random text built from the pieces that matter: call texts and parts of
+// them, quotes, keys, line ends, NUL bytes and long runs that cross the
+// 2047-byte piece limit and the read buffer.
+std::string RandomSource(std::mt19937* rng, size_t target) {
+  static const char* const kTokens[] = {
+      "GetLocaleText(", "FormatLocaleText(", "\"", "\"", "\"", "known", "also_known", "nope",
+      "Known", "a\\", " ", ", ", "buf", "\n", "\n", "\r\n", "\r", "Get", "Format",
+      "LocaleText(", "(", "GetLocaleText(\"", "FormatLocaleText(b, \"", "\");\n",
+  };
+  const size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
+  std::string out;
+  while (out.size() < target) {
+    unsigned r = (*rng)() % 1000;
+    if (r < 8) {
+      out += std::string(1 + (*rng)() % 2100, (*rng)() % 2 ? 'x' : ' ');
+    } else if (r < 12) {
+      out += '\0';
+    } else if (r < 15) {
+      out += std::string(120 + (*rng)() % 20, 'k');
+    } else {
+      out += kTokens[(*rng)() % kTokenCount];
+    }
+  }
+  return out;
+}
+
+TEST_F(CallScanTest, RandomFilesMatchTheModel) {
+  std::set<std::string> english;
+  for (int i = 0; i < english_.count; i++) english.insert(english_.slots[i]);
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 400; round++) {
+    size_t size = round % 40 == 0 ? 200000 + rng() % 400000 : rng() % 6000;
+    std::string source = RandomSource(&rng, size);
+    ReferenceResult expected;
+    WriteFile(path_, source);
+    expected = ReferenceScan(path_, english);
+    std::string report = Report(source);
+    ASSERT_EQ(expected.report, report) << "round " << round;
+    KeyList used = Collect(source);
+    ASSERT_EQ(expected.used, std::set<std::string>(used.begin(), used.end())) << "round " << round;
+    // Both modes in one read give the same.
+    subset_clear(&used_);
+    StderrCapture err;
+    scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanReport | kScanCollect);
+    ASSERT_EQ(expected.report, err.Finish()) << "round " << round;
+    used = Used();
+    ASSERT_EQ(expected.used, std::set<std::string>(used.begin(), used.end())) << "round " << round;
+  }
+}
+
+TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {
+  // Files are read in 256 KiB blocks. Start lines of several kinds at
+  // `lead` bytes before a block boundary (moved by `shift`): calls across
+  // the boundary, long lines whose pieces cross it, and the end of the file.
+  const size_t kBlock = 256 * 1024;
+  std::set<std::string> english;
+  for (int i = 0; i < english_.count; i++) english.insert(english_.slots[i]);
+  const std::string tails[] = {
+      "GetLocaleText(\"straddle\") FormatLocaleText(b, \"known\")\n",
+      std::string(4000, 'x') + "GetLocaleText(\"after_long\")\n",
+      std::string(1700, 'y') + "GetLocaleText(\"in_long\")" + std::string(2366, 'z') +
+          "GetLocaleText(\"at_piece_end\")" + std::string(1900, 'z') + "FormatLocaleText(\"p\")\n",
+      "FormatLocaleText(x, \"f\"); GetLocaleText(\"no_final_newline\")",
+      // Two whole pieces, the first with a call.
+      "GetLocaleText(\"in_first\")" + std::string(4093 - 25, 'w') + "\n",
+  };
+  // Leads of up to two pieces and a half, so that the block is refilled
+  // before, inside and after every tail.
+  std::vector<size_t> leads = {2040, 2045, 2046, 2047, 2048};
+  for (size_t lead = 7; lead < 5200; lead += 131) leads.push_back(lead);
+  for (size_t lead : leads) {
+    for (int shift = 0; shift <= 4; shift += 2) {
+      const size_t start = kBlock + shift - lead;
+      // Whole lines up to `start`, so that the tail starts a line there.
+      std::string filler;
+      while (filler.size() + 100 <= start) filler += std::string(99, 'f') + "\n";
+      if (filler.size() < start) filler += std::string(start - filler.size() - 1, ' ') + "\n";
+      for (const std::string& tail : tails) {
+        std::string source = filler + tail + "\nGetLocaleText(\"next\")" + tail;
+        WriteFile(path_, source);
+        ReferenceResult expected = ReferenceScan(path_, english);
+        ASSERT_NE("", expected.report);
+        EXPECT_EQ(expected.report, Report(source)) << "lead " << lead << " shift " << shift;
+        EXPECT_EQ(expected.used.size(), Collect(source).size()) << "lead " << lead;
+      }
+    }
+  }
+}
+
+TEST_F(CallScanTest, ManyFindingsKeepTheirOrder) {
+  // More FormatLocaleText findings than a file's findings can be held back
+  // in memory, mixed with GetLocaleText findings on the same lines.
+  std::string source;
+  for (int i = 0; i < 6000; i++) {
+    source += "FormatLocaleText(b, \"format_" + std::to_string(i) + "\"); GetLocaleText(\"get_" +
+              std::to_string(i) + "\");\n";
+    if (i % 7 == 0) source += std::string(3000, ' ') + "\n";
+  }
+  WriteFile(path_, source);
+  std::set<std::string> english;
+  EXPECT_EQ(ReferenceScan(path_, english).report, Report(source));
+}
+
 TEST_F(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {
   StderrCapture err;
-  scan_locale_get_calls_in_file(&english_, (dir_ + "/missing.c").c_str());
-  scan_locale_get_calls_in_file(&english_, "/dev/zero");
-  scan_used_locale_get_calls_in_file(&english_, &used_, (dir_ + "/missing.c").c_str());
+  const int both = kScanReport | kScanCollect;
+  scan_locale_calls_in_file(&english_, &used_, (dir_ + "/missing.c").c_str(), both);
+  scan_locale_calls_in_file(&english_, &used_, "/dev/zero", both);
+  MakeDirs(dir_ + "/d.c");
+  scan_locale_calls_in_file(&english_, &used_, (dir_ + "/d.c").c_str(), both);
   EXPECT_EQ("", err.Finish());
   EXPECT_EQ(0, failures);
 }

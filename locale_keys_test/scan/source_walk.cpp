@@ -1,9 +1,11 @@
 #include "scan/source_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scan/call_scan.h"
 
@@ -14,7 +16,8 @@ const int kMaxDepth = kMaxPathBytes / 2 + 2;
 
 struct walk_state {
   const key_set* english;
-  key_set* used;  // NULL in report mode
+  key_subset* used;
+  int mode;
   // Device and inode of the directories on the current descent path.
   dev_t devs[kMaxDepth];
   ino_t inos[kMaxDepth];
@@ -33,13 +36,27 @@ int is_source_name(const char* name) {
   return len > 2 && name[len - 2] == '.' && (name[len - 1] == 'c' || name[len - 1] == 'h');
 }
 
-void walk_dir(walk_state* w, const char* dir) {
-  if (w->depth >= kMaxDepth) return;
-  DIR* d = opendir(dir);
-  if (!d) return;
+// Opening without blocking and checking the type on the descriptor keeps a
+// FIFO that replaced a file from stalling the walk.
+void scan_entry(walk_state* w, int dir_fd, const char* name, const char* path) {
+  int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
   struct stat st;
-  if (fstat(dirfd(d), &st) != 0) {
-    closedir(d);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    scan_locale_calls_in_fd(w->english, w->used, fd, st.st_size, path, w->mode);
+  close(fd);
+}
+
+// Walks the directory open on `fd` (closed here), named `dir`.
+void walk_dir(walk_state* w, int fd, const char* dir) {
+  struct stat st;
+  if (w->depth >= kMaxDepth || fstat(fd, &st) != 0) {
+    close(fd);
+    return;
+  }
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
     return;
   }
   w->devs[w->depth] = st.st_dev;
@@ -53,14 +70,21 @@ void walk_dir(walk_state* w, const char* dir) {
     // A cut path would name some other file; such an entry is left out.
     int n = snprintf(path, sizeof path, "%s/%s", dir, name);
     if (n < 0 || n >= (int)sizeof path) continue;
-    if (stat(path, &st) != 0) continue;
+    // Where the listing gives the type of an entry that is no link, the
+    // status call can be saved.
+    unsigned char type = entry->d_type;
+    if (type == DT_REG) {
+      if (is_source_name(name)) scan_entry(w, fd, name, path);
+      continue;
+    }
+    if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+    if (fstatat(fd, name, &st, 0) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      if (!on_descent_path(w, &st)) walk_dir(w, path);
+      if (on_descent_path(w, &st)) continue;
+      int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+      if (sub >= 0) walk_dir(w, sub, path);
     } else if (S_ISREG(st.st_mode) && is_source_name(name)) {
-      if (w->used)
-        scan_used_locale_get_calls_in_file(w->english, w->used, path);
-      else
-        scan_locale_get_calls_in_file(w->english, path);
+      scan_entry(w, fd, name, path);
     }
   }
   w->depth--;
@@ -69,20 +93,14 @@ void walk_dir(walk_state* w, const char* dir) {
 
 }  // namespace
 
-void scan_locale_get_calls_in_dir(const key_set* english, const char* dir) {
+void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode) {
   if (!dir) return;
-  walk_state w;
-  w.english = english;
-  w.used = nullptr;
-  w.depth = 0;
-  walk_dir(&w, dir);
-}
-
-void scan_used_locale_get_calls_in_dir(const key_set* english, key_set* used, const char* dir) {
-  if (!dir || !used) return;
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
   walk_state w;
   w.english = english;
   w.used = used;
+  w.mode = mode;
   w.depth = 0;
-  walk_dir(&w, dir);
+  walk_dir(&w, fd, dir);
 }

@@ -15,12 +15,10 @@
 // Most bytes in one joined path.
 const int kMaxPathBytes = 511;
 
-// Report mode: scan_locale_get_calls_in_file on every source file under
-// `dir`. A directory that cannot be opened (or does not exist) is skipped.
-void scan_locale_get_calls_in_dir(const key_set* english, const char* dir);
-
-// Collect mode: scan_used_locale_get_calls_in_file on every source file
-// under `dir`.
-void scan_used_locale_get_calls_in_dir(const key_set* english, key_set* used, const char* dir);
+// Scans every source file under `dir` with scan_locale_calls_in_fd in
+// `mode` (see scan_mode), naming each by its joined path: `dir`, the
+// subdirectories and the file name, joined by slashes. A directory that
+// cannot be opened (or does not exist) is skipped.
+void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode);
 
 #endif  // LOCALE_KEYS_TEST_SCAN_SOURCE_WALK_H_
