@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     while ((long)content.size() < bytes_per_file) {
       if (Next() % 8 == 0) {
         // Every key is used once before keys repeat at random.
-        const std::string& key = call_no < key_count ? literal_keys[call_no]
-                                                     : literal_keys[Next() % key_count];
+        const std::string& key =
+            call_no < key_count ? literal_keys[call_no] : literal_keys[Next() % key_count];
         call_no++;
         if (Next() % 5 < 3)
           content += "  gtk_label_set_text(label, GetLocaleText(\"" + key + "\"));\n";

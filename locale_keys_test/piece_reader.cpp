@@ -22,7 +22,15 @@ int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
   r->start = 0;
   r->end = 0;
   r->at_eof = 0;
+  r->nul = 0;
   return 1;
+}
+
+// Finds the first NUL byte at or after r->start: one search per block of
+// bytes rather than one per piece.
+static void find_nul(piece_reader* r) {
+  const char* nul = (const char*)memchr(r->buf + r->start, '\0', r->end - r->start);
+  r->nul = nul ? (size_t)(nul - r->buf) : r->end;
 }
 
 // Moves the unconsumed bytes to the front and reads more behind them.
@@ -33,19 +41,19 @@ static void refill(piece_reader* r) {
     r->start = 0;
     r->end = avail;
   }
-  while (r->end < sizeof r->buf) {
+  for (;;) {
     ssize_t n = read(r->fd, r->buf + r->end, sizeof r->buf - r->end);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    if (n <= 0)
       r->at_eof = 1;
-      return;
-    }
-    r->end += (size_t)n;
-    return;
+    else
+      r->end += (size_t)n;
+    break;
   }
+  find_nul(r);
 }
 
-int piece_reader_next(piece_reader* r, const char** piece, size_t* len) {
+int piece_reader_next(piece_reader* r, const char** piece, size_t* len, size_t* text_len) {
   for (;;) {
     size_t avail = r->end - r->start;
     if (avail > 0) {
@@ -60,7 +68,9 @@ int piece_reader_next(piece_reader* r, const char** piece, size_t* len) {
       if (n > 0) {
         *piece = p;
         *len = n;
+        *text_len = r->nul < r->start + n ? r->nul - r->start : n;
         r->start += n;
+        if (r->nul < r->start) find_nul(r);
         return 1;
       }
     } else if (r->at_eof) {

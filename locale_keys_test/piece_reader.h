@@ -19,6 +19,7 @@ struct piece_reader {
   size_t start;      // first unconsumed byte in buf
   size_t end;        // one past the last byte read into buf
   int at_eof;        // 1 once a read gave 0 bytes or failed
+  size_t nul;        // first NUL byte at or after start, or end if none
   char buf[kPieceReaderBuffer];
 };
 
@@ -29,9 +30,10 @@ struct piece_reader {
 int piece_reader_open(piece_reader* r, const char* path, size_t piece_max);
 
 // Points *piece at the next piece (not NUL-terminated, valid until the next
-// call) and sets *len to its length, which is at least 1. Returns 0 at the
-// end of input; a read error ends input the same way.
-int piece_reader_next(piece_reader* r, const char** piece, size_t* len);
+// call), sets *len to its length, which is at least 1, and *text_len to the
+// number of its bytes before its first NUL byte (*len if it has none).
+// Returns 0 at the end of input; a read error ends input the same way.
+int piece_reader_next(piece_reader* r, const char** piece, size_t* len, size_t* text_len);
 
 // Closes the file; safe to call once after a successful open.
 void piece_reader_close(piece_reader* r);

@@ -1,13 +1,13 @@
 #include "piece_reader.h"
 
+#include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_util.h"
 
@@ -37,8 +37,11 @@ class PieceReaderTest : public testing::Test {
     static piece_reader r;
     if (!piece_reader_open(&r, path.c_str(), piece_max)) return pieces;
     const char* p;
-    size_t n;
-    while (piece_reader_next(&r, &p, &n)) pieces.emplace_back(p, n);
+    size_t n, text;
+    while (piece_reader_next(&r, &p, &n, &text)) {
+      pieces.emplace_back(p, n);
+      EXPECT_EQ(strnlen(p, n), text) << "piece " << pieces.size();
+    }
     piece_reader_close(&r);
     return pieces;
   }
@@ -82,7 +85,8 @@ TEST_F(PieceReaderTest, OpensOnlyRegularFiles) {
   static piece_reader r;
   MakeDirs(dir_ + "/d");
   ASSERT_EQ(0, mkfifo((dir_ + "/fifo").c_str(), 0644));
-  for (std::string path : {dir_ + "/d", dir_ + "/fifo", dir_ + "/missing", std::string("/dev/zero")})
+  for (std::string path :
+       {dir_ + "/d", dir_ + "/fifo", dir_ + "/missing", std::string("/dev/zero")})
     EXPECT_EQ(0, piece_reader_open(&r, path.c_str(), 511)) << path;
 }
 

@@ -21,9 +21,7 @@ class ChecksTest : public ProjectTree {
   static std::string MissingIn(const std::string& path, const std::string& key) {
     return "FAIL " + path + " missing [" + key + "]\n";
   }
-  static std::string Verdict(int n) {
-    return std::to_string(n) + " locale key test failure(s)\n";
-  }
+  static std::string Verdict(int n) { return std::to_string(n) + " locale key test failure(s)\n"; }
 };
 
 TEST_F(ChecksTest, FullyPassingProject) {
@@ -65,8 +63,8 @@ TEST_F(ChecksTest, UnusedKeys) {
   Write("vendor/other/src/b.c", "GetLocaleText(\"under_other_root\");\n");
   EXPECT_RUN(Run(), "",
              Unused("sun_salutation_step_0") + Unused("through_variable") +
-                 Unused("sun_salutation_step_13") + Unused("under_other_root") +
-                 Unused("Literal") + Verdict(5),
+                 Unused("sun_salutation_step_13") + Unused("under_other_root") + Unused("Literal") +
+                 Verdict(5),
              1);
 }
 
@@ -116,13 +114,26 @@ TEST_F(ChecksTest, NearlyFullEnglishPasses) {
                         "theme_lavender", "theme_cherry", "theme_dawn", "theme_sage"})
     en += std::string("[") + k + "]\nv\n";
   for (int i = 1; i <= 12; i++) en += "[sun_salutation_step_" + std::to_string(i) + "]\nv\n";
-  for (const char* k : {"sync_pull_ok", "sync_pull_conflict", "sync_push_ok", "sync_push_failed",
-                        "sync_sign_failed", "sync_invalid_account", "sync_server_unreachable",
-                        "sync_server_error", "sync_status_connected", "sync_status_not_set",
-                        "skip_button", "close_button", "deleted_sessions", "tutorial_step_intro",
-                        "tutorial_step_method", "tutorial_step_breathe",
-                        "tutorial_step_exhale_hold", "tutorial_step_inhale_hold",
-                        "exercise_zelmit", "exercise_meditation"})
+  for (const char* k : {"sync_pull_ok",
+                        "sync_pull_conflict",
+                        "sync_push_ok",
+                        "sync_push_failed",
+                        "sync_sign_failed",
+                        "sync_invalid_account",
+                        "sync_server_unreachable",
+                        "sync_server_error",
+                        "sync_status_connected",
+                        "sync_status_not_set",
+                        "skip_button",
+                        "close_button",
+                        "deleted_sessions",
+                        "tutorial_step_intro",
+                        "tutorial_step_method",
+                        "tutorial_step_breathe",
+                        "tutorial_step_exhale_hold",
+                        "tutorial_step_inhale_hold",
+                        "exercise_zelmit",
+                        "exercise_meditation"})
     en += std::string("[") + k + "]\nv\n";
   Write("locales/en.txt", en);
   Write("src/keys.c", src);

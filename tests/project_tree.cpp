@@ -18,21 +18,15 @@ void ProjectTree::SetUp() {
   MakeDirs(root_);
 }
 
-void ProjectTree::TearDown() {
-  RemoveTree(base_);
-}
+void ProjectTree::TearDown() { RemoveTree(base_); }
 
-std::string ProjectTree::Path(const std::string& rel) const {
-  return root_ + "/" + rel;
-}
+std::string ProjectTree::Path(const std::string& rel) const { return root_ + "/" + rel; }
 
 void ProjectTree::Write(const std::string& rel, const std::string& content) {
   WriteFile(Path(rel), content);
 }
 
-void ProjectTree::Mkdir(const std::string& rel) {
-  MakeDirs(Path(rel));
-}
+void ProjectTree::Mkdir(const std::string& rel) { MakeDirs(Path(rel)); }
 
 void ProjectTree::Symlink(const std::string& target, const std::string& rel) {
   std::string path = Path(rel);

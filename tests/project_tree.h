@@ -2,18 +2,18 @@
 #ifndef LOCALE_KEYS_TEST_TESTS_PROJECT_TREE_H_
 #define LOCALE_KEYS_TEST_TESTS_PROJECT_TREE_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 // What one run of the tool gave.
 struct RunResult {
-  std::string out;   // standard output
-  std::string err;   // standard error
-  int status;        // exit status; -1 if it did not exit normally
-  bool timed_out;    // killed for running past the limit
-  double seconds;    // wall time
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status;       // exit status; -1 if it did not exit normally
+  bool timed_out;   // killed for running past the limit
+  double seconds;   // wall time
 };
 
 // Runs the built tool with `dir` as working directory and no arguments;

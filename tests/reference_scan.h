@@ -10,7 +10,7 @@
 #include <string>
 
 struct ReferenceResult {
-  std::string report;         // the report-mode lines, in order
+  std::string report;          // the report-mode lines, in order
   std::set<std::string> used;  // the keys collect mode adds
 };
 

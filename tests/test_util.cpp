@@ -3,12 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 std::string MakeTempDir() {
   const char* base = getenv("TMPDIR");
@@ -76,9 +75,7 @@ StderrCapture::StderrCapture() {
   dup2(file_fd_, 2);
 }
 
-StderrCapture::~StderrCapture() {
-  Finish();
-}
+StderrCapture::~StderrCapture() { Finish(); }
 
 std::string StderrCapture::Finish() {
   std::string out;

@@ -26,9 +26,7 @@ class WalkTest : public ProjectTree {
     return "FAIL " + path + ":" + std::to_string(line) + " locale call missing English key [" +
            key + "]\n";
   }
-  static std::string Verdict(int n) {
-    return std::to_string(n) + " locale key test failure(s)\n";
-  }
+  static std::string Verdict(int n) { return std::to_string(n) + " locale key test failure(s)\n"; }
 };
 
 TEST_F(WalkTest, MissingRootsAreNoError) {
@@ -49,8 +47,8 @@ TEST_F(WalkTest, BothRootsInOrderWithLineNumbers) {
 
 TEST_F(WalkTest, FilesAreSelectedByExactSuffixOfTheirOwnName) {
   const std::vector<std::string> scanned = {"a.c", "b.h", "x.c/y.c", ".hidden.c", ".d/e.c"};
-  const std::vector<std::string> ignored = {"c.C", "d.H", "e.cc", "f.hpp", ".c", ".h",
-                                            "g.c.bak", "h.cpp", "i.ch", "jc", "k.txt"};
+  const std::vector<std::string> ignored = {"c.C",     "d.H",   "e.cc", "f.hpp", ".c",   ".h",
+                                            "g.c.bak", "h.cpp", "i.ch", "jc",    "k.txt"};
   for (const auto& name : scanned) Source("src/" + name, name);
   for (const auto& name : ignored) Source("src/" + name, name);
   std::string expected;
@@ -87,7 +85,7 @@ TEST_F(WalkTest, SubdirectoryComesWhereItStandsInTheListing) {
 TEST_F(WalkTest, LinksAreFollowedButNamedByTheLink) {
   Source("other/o.c", "through_dir_link");
   Source("other/target.txt", "through_file_link");
-  Symlink("../other", "src/linkdir");        // walked as src/linkdir
+  Symlink("../other", "src/linkdir");         // walked as src/linkdir
   Symlink("../other/target.txt", "src/z.c");  // scanned: its own name ends in .c
   Symlink("../other/o.c", "src/plain.txt");   // ignored: its own name does not
   Symlink("nowhere.c", "src/dangling.c");     // skipped
@@ -145,8 +143,8 @@ TEST_F(WalkTest, ManyCyclesEndQuickly) {
   // which is no cycle.
   RunResult r = Run(20);
   EXPECT_RUN(r, "",
-             Missing("src/d/e/f.c", "once") +
-                 Missing("vendor/dovra/src/into_src/d/e/f.c", "once") + Verdict(2),
+             Missing("src/d/e/f.c", "once") + Missing("vendor/dovra/src/into_src/d/e/f.c", "once") +
+                 Verdict(2),
              1);
   EXPECT_LT(r.seconds, 5);
 }
@@ -176,13 +174,22 @@ TEST_F(WalkTest, EntriesWhosePathDoesNotFitAreSkipped) {
   const std::string level(100, 'd');
   std::string dir = "src";
   for (int i = 0; i < 4; i++) dir += "/" + level;
-  Source(dir + "/a.c", "fits");  // 411 bytes
+  const std::string level4 = dir;
+  Source(level4 + "/a.c", "fits");  // 411 bytes
+  const std::string longest = std::string(101, 'n') + ".c";
+  Source(level4 + "/" + longest, "exactly_511");                     // 511 bytes
+  Source(level4 + "/" + std::string(102, 'm') + ".c", "bytes_512");  // skipped
   dir += "/" + level;
   Source(dir + "/ab.c", "too_long");  // 513 bytes: skipped
   // What the cut path would name: a file that must not be scanned.
   Source(dir + "/ab", "cut_path");
-  RunResult r = Run();
-  EXPECT_RUN(r, "", Missing(dir.substr(0, dir.size() - 101) + "/a.c", "fits") + Verdict(1), 1);
+  std::string expected;
+  for (const auto& name : List(level4)) {
+    if (name == "a.c") expected += Missing(level4 + "/a.c", "fits");
+    if (name == longest) expected += Missing(level4 + "/" + longest, "exactly_511");
+  }
+  ASSERT_EQ(511u, (level4 + "/" + longest).size());
+  EXPECT_RUN(Run(), "", expected + Verdict(2), 1);
 }
 
 }  // namespace

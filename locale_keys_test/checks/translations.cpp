@@ -20,7 +20,7 @@ void check_locale_file(const key_set* english, const char* path) {
   if (!english) return;
   for (int i = 0; i < english->count; i++) {
     if (!keys_contains_slot(&translation, english, i)) {
-      fprintf(stderr, "FAIL %s missing [%s]\n", path, english->slots[i]);
+      fprintf(stderr, "FAIL %s missing [%s]\n", path, keys_at(english, i));
       count_failure();
     }
   }

@@ -15,9 +15,7 @@ const int kSlotBits = 12;
 const uint32_t kSlotMask = (1u << kSlotBits) - 1;
 static_assert(kMaxKeys <= (int)kSlotMask, "slot numbers fit an index entry");
 
-inline uint32_t tag_of(uint32_t hash) {
-  return hash & ~kSlotMask;
-}
+inline uint32_t tag_of(uint32_t hash) { return hash & ~kSlotMask; }
 
 inline uint64_t load_word(const char* p) {
   uint64_t word;
@@ -25,21 +23,21 @@ inline uint64_t load_word(const char* p) {
   return word;
 }
 
-// Returns 1 if `slot` (NUL-terminated) holds exactly the `len` bytes at
+// Returns 1 if `stored` (NUL-terminated) holds exactly the `len` bytes at
 // `key`. Eight bytes at a time, the last word overlapping the one before:
 // a library call would cost more than the compare.
-inline int slot_equals(const char* slot, const char* key, size_t len) {
+inline int slot_equals(const char* stored, const char* key, size_t len) {
   if (len >= 8) {
     for (size_t i = 0; i + 8 < len; i += 8) {
-      if (load_word(slot + i) != load_word(key + i)) return 0;
+      if (load_word(stored + i) != load_word(key + i)) return 0;
     }
-    if (load_word(slot + len - 8) != load_word(key + len - 8)) return 0;
+    if (load_word(stored + len - 8) != load_word(key + len - 8)) return 0;
   } else {
     for (size_t i = 0; i < len; i++) {
-      if (slot[i] != key[i]) return 0;
+      if (stored[i] != key[i]) return 0;
     }
   }
-  return slot[len] == '\0';
+  return stored[len] == '\0';
 }
 
 // Returns the bucket that holds `key`, or the empty bucket where it would go.
@@ -50,7 +48,7 @@ int find_bucket(const key_set* set, const char* key, size_t len, uint32_t hash) 
     if (entry == 0) return bucket;
     if ((entry & ~kSlotMask) == tag_of(hash)) {
       int slot = (int)(entry & kSlotMask) - 1;
-      if (slot_equals(set->slots[slot], key, len)) return bucket;
+      if (slot_equals(keys_at(set, slot), key, len)) return bucket;
     }
     bucket = (bucket + 1) & (kKeyIndexSize - 1);
   }
@@ -68,8 +66,11 @@ void add_hashed(key_set* set, const char* key, size_t len, uint32_t hash) {
     return;
   }
   int slot = set->count;
-  memcpy(set->slots[slot], key, len);
-  set->slots[slot][len] = '\0';
+  char* stored = set->bytes + set->bytes_used;
+  memcpy(stored, key, len);
+  stored[len] = '\0';
+  set->starts[slot] = set->bytes_used;
+  set->bytes_used += (uint32_t)len + 1;
   set->hashes[slot] = hash;
   set->lengths[slot] = (uint8_t)len;
   set->index[bucket] = tag_of(hash) | (uint32_t)(slot + 1);
@@ -80,6 +81,7 @@ void add_hashed(key_set* set, const char* key, size_t len, uint32_t hash) {
 
 void keys_clear(key_set* set) {
   set->count = 0;
+  set->bytes_used = 0;
   memset(set->index, 0, sizeof set->index);
 }
 
@@ -112,10 +114,9 @@ int keys_find_hashed(const key_set* set, const char* key, size_t len, uint32_t h
 
 int keys_contains_slot(const key_set* set, const key_set* other, int slot) {
   if (!set || !other || slot < 0 || slot >= other->count) return 0;
-  return set->index[find_bucket(set, other->slots[slot], other->lengths[slot],
+  return set->index[find_bucket(set, keys_at(other, slot), other->lengths[slot],
                                 other->hashes[slot])] != 0;
 }
-
 
 void keys_add(key_set* set, const char* key) {
   if (!key) return;
@@ -131,9 +132,7 @@ int keys_contains(const key_set* set, const char* key) {
   return keys_find_hashed(set, key, len, keys_hash(key, len)) >= 0;
 }
 
-void subset_clear(key_subset* subset) {
-  memset(subset->member, 0, sizeof subset->member);
-}
+void subset_clear(key_subset* subset) { memset(subset->member, 0, sizeof subset->member); }
 
 void subset_add_key(key_subset* subset, const key_set* set, const char* key) {
   if (!subset || !key) return;

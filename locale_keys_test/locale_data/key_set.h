@@ -2,12 +2,14 @@
 //
 // Capacity: kMaxKeys keys of at most kMaxKeyBytes bytes each, in fixed
 // storage; nothing is ever allocated. A key that does not fit is dropped and
-// reported ("FAIL too many locale keys"). Iteration order: read slots 0 to
-// count-1, which hold the keys in the order they were first added.
+// reported ("FAIL too many locale keys"). Iteration order: keys_at(set, i)
+// for slots 0 to count-1 gives the keys in the order they were first added.
 // Cost: an open-addressing hash index of twice the capacity makes lookups
 // and adds O(key length) on average, whatever the number of keys. Each
 // index entry carries part of its key's hash, so a lookup reads key bytes
-// only on a likely match. Clearing costs one pass over the index (16 KiB).
+// only on a likely match; the keys lie back to back, so the ones in use
+// stay in the processor's caches. Clearing costs one pass over the index
+// (16 KiB).
 #ifndef LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
 #define LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
 
@@ -22,13 +24,21 @@ const int kMaxKeyBytes = 127;
 // Buckets in the hash index: a power of two, at most half full.
 const int kKeyIndexSize = 2 * kMaxKeys;
 
+// Room for every key at its longest, with its NUL.
+const int kKeyBytesTotal = kMaxKeys * (kMaxKeyBytes + 1);
+
 struct key_set {
-  char slots[kMaxKeys][kMaxKeyBytes + 1];  // NUL-terminated keys, 1 to 127 bytes
-  int32_t count;                           // slots in use, 0 to kMaxKeys
-  uint32_t index[kKeyIndexSize];           // per bucket: hash tag and slot + 1; 0 is empty
-  uint32_t hashes[kMaxKeys];               // hash of the key in each slot
-  uint8_t lengths[kMaxKeys];               // bytes of the key in each slot
+  int32_t count;                  // slots in use, 0 to kMaxKeys
+  uint32_t bytes_used;            // bytes of `bytes` in use
+  uint32_t starts[kMaxKeys];      // where the key of each slot begins in `bytes`
+  uint32_t hashes[kMaxKeys];      // keys_hash of the key in each slot
+  uint8_t lengths[kMaxKeys];      // bytes of the key in each slot, 1 to kMaxKeyBytes
+  uint32_t index[kKeyIndexSize];  // per bucket: hash tag and slot + 1; 0 is empty
+  char bytes[kKeyBytesTotal];     // the keys, NUL-terminated, back to back
 };
+
+// The key in slot `slot` (0 to count-1), NUL-terminated.
+inline const char* keys_at(const key_set* set, int slot) { return set->bytes + set->starts[slot]; }
 
 // A subset of one key set, kept as a flag per slot of that set. The used
 // set is kept this way, as the subset of English that is in use: it can

@@ -1,8 +1,8 @@
 #include "locale_data/key_set.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "failures.h"
 #include "test_util.h"
@@ -30,9 +30,9 @@ TEST_F(KeySetTest, AddsInOrderOnceEach) {
   keys_add(&set_, "B");  // letter case makes another key
   EXPECT_EQ("", err.Finish());
   ASSERT_EQ(3, set_.count);
-  EXPECT_STREQ("b", set_.slots[0]);
-  EXPECT_STREQ("a", set_.slots[1]);
-  EXPECT_STREQ("B", set_.slots[2]);
+  EXPECT_STREQ("b", keys_at(&set_, 0));
+  EXPECT_STREQ("a", keys_at(&set_, 1));
+  EXPECT_STREQ("B", keys_at(&set_, 2));
   EXPECT_EQ(1, keys_contains(&set_, "a"));
   EXPECT_EQ(1, keys_contains(&set_, "B"));
   EXPECT_EQ(0, keys_contains(&set_, "A"));
@@ -59,7 +59,7 @@ TEST_F(KeySetTest, CutsKeysTo127Bytes) {
   keys_add(&set_, k127.c_str());  // the same key once cut
   keys_add(&set_, (k127 + "z").c_str());
   ASSERT_EQ(1, set_.count);
-  EXPECT_EQ(k127, set_.slots[0]);
+  EXPECT_EQ(k127, keys_at(&set_, 0));
   EXPECT_EQ(1, keys_contains(&set_, k127.c_str()));
 }
 
@@ -85,7 +85,7 @@ TEST_F(KeySetTest, FullSetReportsEachNewKey) {
   EXPECT_EQ(3, failures);
   EXPECT_EQ(kMaxKeys, set_.count);
   EXPECT_EQ(0, keys_contains(&set_, "new1"));
-  EXPECT_STREQ("k2047", set_.slots[kMaxKeys - 1]);
+  EXPECT_STREQ("k2047", keys_at(&set_, kMaxKeys - 1));
 }
 
 TEST_F(KeySetTest, ContainsSlotOfAnotherSet) {

@@ -6,28 +6,28 @@
 #include "failures.h"
 #include "piece_reader.h"
 
-void trim_newline(char* line) {
-  if (!line) return;
-  size_t len = strlen(line);
-  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+void trim_newline(const char* line, size_t* len) {
+  if (!line || !len) return;
+  while (*len > 0 && (line[*len - 1] == '\n' || line[*len - 1] == '\r')) --*len;
 }
 
-int parse_key_line(const char* line, char* key, size_t capacity) {
+int parse_key_line(const char* line, size_t len, char* key, size_t capacity) {
   if (!line || !key || capacity == 0) return 0;
-  if (line[0] != '[') return 0;
-  const char* close = strchr(line, ']');
+  if (len == 0 || line[0] != '[') return 0;
+  const char* close = (const char*)memchr(line, ']', len);
   if (!close || close == line + 1) return 0;
-  size_t len = (size_t)(close - line - 1);
-  if (len >= capacity) len = capacity - 1;
-  memcpy(key, line + 1, len);
-  key[len] = '\0';
+  size_t key_len = (size_t)(close - line - 1);
+  if (key_len >= capacity) key_len = capacity - 1;
+  memcpy(key, line + 1, key_len);
+  key[key_len] = '\0';
   return 1;
 }
 
-int line_has_value(const char* line) {
+int line_has_value(const char* line, size_t len) {
   if (!line) return 0;
-  while (*line == ' ' || *line == '\t') line++;
-  return *line != '\0' && strcmp(line, "---") != 0;
+  size_t i = 0;
+  while (i < len && (line[i] == ' ' || line[i] == '\t')) i++;
+  return i < len && !(len - i == 3 && memcmp(line + i, "---", 3) == 0);
 }
 
 static void report_no_value(const char* path, const char* key) {
@@ -48,22 +48,19 @@ int load_locale_keys(const char* path, key_set* set) {
     count_failure();
     return 0;
   }
-  char line[kLocalePieceBytes + 1];
-  char key[kMaxKeyBytes + 1];
-  const char* piece;
-  size_t len;
-  while (piece_reader_next(&reader, &piece, &len)) {
-    memcpy(line, piece, len);
-    line[len] = '\0';
-    trim_newline(line);
-    if (parse_key_line(line, key, sizeof key)) {
+  char key[kMaxKeyBytes + 1] = "";
+  const char* line;
+  size_t piece_len, len;
+  while (piece_reader_next(&reader, &line, &piece_len, &len)) {
+    trim_newline(line, &len);  // len: the text before the piece's first NUL
+    if (parse_key_line(line, len, key, sizeof key)) {
       if (pending[0]) {
         report_no_value(path, pending);
         ok = 0;
       }
       keys_add(set, key);
-      memcpy(pending, key, strlen(key) + 1);
-    } else if (pending[0] && line_has_value(line)) {
+      memcpy(pending, key, sizeof key);
+    } else if (pending[0] && line_has_value(line, len)) {
       pending[0] = '\0';
     }
   }

@@ -1,8 +1,8 @@
 // The locale file format and its loader, which collects a file's keys.
 //
 // A locale file is read as bytes in pieces of at most kLocalePieceBytes
-// bytes, each handled as a line of its own with its trailing CR/LF bytes
-// removed. A header line "[key]..." starts an entry; every entry needs at
+// bytes, each handled as a line of its own: its text ends at its first NUL
+// byte, if any, and its trailing CR/LF bytes are removed. A header line "[key]..." starts an entry; every entry needs at
 // least one value line among the body lines that follow it.
 #ifndef LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
 #define LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
@@ -22,16 +22,19 @@ const size_t kLocalePieceBytes = 511;
 // `set` is absent. The set keeps the keys read also when 0 is returned.
 int load_locale_keys(const char* path, key_set* set);
 
-// Removes all trailing '\n' and '\r' bytes from `line` in place.
-void trim_newline(char* line);
+// Shortens the line of *len bytes at `line` by all its trailing '\n' and
+// '\r' bytes. No effect when `line` or `len` is absent.
+void trim_newline(const char* line, size_t* len);
 
-// Returns 1 if `line` is a header line, with its key written to `key`
-// NUL-terminated and cut to capacity-1 bytes; returns 0 and leaves `key`
-// untouched otherwise, or when `line` or `key` is absent or capacity is 0.
-int parse_key_line(const char* line, char* key, size_t capacity);
+// Returns 1 if the `len` bytes at `line` are a header line, with its key
+// written to `key` NUL-terminated and cut to capacity-1 bytes; returns 0
+// and leaves `key` untouched otherwise, or when `line` or `key` is absent
+// or capacity is 0.
+int parse_key_line(const char* line, size_t len, char* key, size_t capacity);
 
-// Returns 1 if `line` is a value line: something other than "---" remains
-// after its leading spaces and tabs. Returns 0 otherwise and for NULL.
-int line_has_value(const char* line);
+// Returns 1 if the `len` bytes at `line` are a value line: something other
+// than "---" remains after the leading spaces and tabs. Returns 0 otherwise
+// and for NULL.
+int line_has_value(const char* line, size_t len);
 
 #endif  // LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_

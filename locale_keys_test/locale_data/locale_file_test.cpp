@@ -1,13 +1,12 @@
 #include "locale_data/locale_file.h"
 
+#include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "failures.h"
 #include "test_util.h"
@@ -19,17 +18,18 @@ TEST(TrimNewlineTest, RemovesEveryTrailingCrAndLf) {
     const char* in;
     const char* out;
   } kCases[] = {
-      {"", ""},           {"a", "a"},         {"a\n", "a"},     {"a\r\n", "a"},
-      {"a\n\r\n\r", "a"}, {"\r\n", ""},       {"a\rb\n", "a\rb"}, {"a \n", "a "},
-      {"a\t", "a\t"},
+      {"", ""},     {"a", "a"},         {"a\n", "a"},   {"a\r\n", "a"}, {"a\n\r\n\r", "a"},
+      {"\r\n", ""}, {"a\rb\n", "a\rb"}, {"a \n", "a "}, {"a\t", "a\t"},
   };
   for (const auto& c : kCases) {
-    char buf[64];
-    strcpy(buf, c.in);
-    trim_newline(buf);
-    EXPECT_STREQ(c.out, buf) << "input [" << c.in << "]";
+    size_t len = strlen(c.in);
+    trim_newline(c.in, &len);
+    EXPECT_EQ(std::string(c.out), std::string(c.in, len)) << "input [" << c.in << "]";
   }
-  trim_newline(nullptr);
+  size_t len = 3;
+  trim_newline(nullptr, &len);
+  EXPECT_EQ(3u, len);
+  trim_newline("a\n", nullptr);
 }
 
 TEST(ParseKeyLineTest, Headers) {
@@ -48,7 +48,7 @@ TEST(ParseKeyLineTest, Headers) {
   };
   for (const auto& c : kHeaders) {
     char key[128] = "untouched";
-    EXPECT_EQ(1, parse_key_line(c.line, key, sizeof key)) << c.line;
+    EXPECT_EQ(1, parse_key_line(c.line, strlen(c.line), key, sizeof key)) << c.line;
     EXPECT_STREQ(c.key, key) << c.line;
   }
   static const char* const kBodies[] = {
@@ -56,7 +56,7 @@ TEST(ParseKeyLineTest, Headers) {
   };
   for (const char* line : kBodies) {
     char key[128] = "untouched";
-    EXPECT_EQ(0, parse_key_line(line, key, sizeof key)) << line;
+    EXPECT_EQ(0, parse_key_line(line, strlen(line), key, sizeof key)) << line;
     EXPECT_STREQ("untouched", key) << line;
   }
 }
@@ -64,18 +64,20 @@ TEST(ParseKeyLineTest, Headers) {
 TEST(ParseKeyLineTest, CutsToCapacityAndRejectsAbsentArguments) {
   char key[128];
   std::string line = "[" + std::string(130, 'k') + "]";
-  ASSERT_EQ(1, parse_key_line(line.c_str(), key, sizeof key));
+  ASSERT_EQ(1, parse_key_line(line.data(), line.size(), key, sizeof key));
   EXPECT_EQ(std::string(127, 'k'), key);
   line = "[" + std::string(127, 'k') + "]";
-  ASSERT_EQ(1, parse_key_line(line.c_str(), key, sizeof key));
+  ASSERT_EQ(1, parse_key_line(line.data(), line.size(), key, sizeof key));
   EXPECT_EQ(std::string(127, 'k'), key);
 
   char small[4];
-  ASSERT_EQ(1, parse_key_line("[abcdef]", small, sizeof small));
+  ASSERT_EQ(1, parse_key_line("[abcdef]", 8, small, sizeof small));
   EXPECT_STREQ("abc", small);
-  EXPECT_EQ(0, parse_key_line("[a]", small, 0));
-  EXPECT_EQ(0, parse_key_line(nullptr, small, sizeof small));
-  EXPECT_EQ(0, parse_key_line("[a]", nullptr, 4));
+  EXPECT_EQ(0, parse_key_line("[a]", 3, small, 0));
+  EXPECT_EQ(0, parse_key_line(nullptr, 3, small, sizeof small));
+  EXPECT_EQ(0, parse_key_line("[a]", 3, nullptr, 4));
+  // Only the given bytes count: the ']' lies beyond them.
+  EXPECT_EQ(0, parse_key_line("[ab]", 3, small, sizeof small));
 }
 
 TEST(LineHasValueTest, Table) {
@@ -83,13 +85,14 @@ TEST(LineHasValueTest, Table) {
     const char* line;
     int value;
   } kCases[] = {
-      {"", 0},        {" ", 0},        {"\t \t", 0},     {"---", 0},     {"  ---", 0},
-      {"\t---", 0},   {"--- ", 1},     {"----", 1},      {"--", 1},      {"x", 1},
-      {"  x", 1},     {"\v", 1},       {"\f", 1},        {"\r", 1},      {"[]", 1},
-      {"[no close", 1}, {"-- -", 1},
+      {"", 0},     {" ", 0},    {"\t \t", 0}, {"---", 0},       {"  ---", 0}, {"\t---", 0},
+      {"--- ", 1}, {"----", 1}, {"--", 1},    {"x", 1},         {"  x", 1},   {"\v", 1},
+      {"\f", 1},   {"\r", 1},   {"[]", 1},    {"[no close", 1}, {"-- -", 1},
   };
-  for (const auto& c : kCases) EXPECT_EQ(c.value, line_has_value(c.line)) << "[" << c.line << "]";
-  EXPECT_EQ(0, line_has_value(nullptr));
+  for (const auto& c : kCases)
+    EXPECT_EQ(c.value, line_has_value(c.line, strlen(c.line))) << "[" << c.line << "]";
+  EXPECT_EQ(0, line_has_value(nullptr, 0));
+  EXPECT_EQ(0, line_has_value("---x", 3));
 }
 
 class LoadLocaleKeysTest : public testing::Test {
@@ -116,7 +119,7 @@ class LoadLocaleKeysTest : public testing::Test {
   }
   std::vector<std::string> Loaded() const {
     std::vector<std::string> keys;
-    for (int i = 0; i < set_.count; i++) keys.push_back(set_.slots[i]);
+    for (int i = 0; i < set_.count; i++) keys.push_back(keys_at(&set_, i));
     return keys;
   }
   // "FAIL <path> key [<key>] has no value\n"
@@ -233,9 +236,7 @@ TEST_F(LoadLocaleKeysTest, TooManyKeys) {
   // is read, the "has no value" line at the next header; "a" comes after.
   content += "[extra]\n[k5]\nv\n[other]\nv\n";
   EXPECT_EQ(0, Load(content));
-  EXPECT_EQ(
-      "FAIL too many locale keys\n" + NoValue("extra") + "FAIL too many locale keys\n",
-      err_);
+  EXPECT_EQ("FAIL too many locale keys\n" + NoValue("extra") + "FAIL too many locale keys\n", err_);
   EXPECT_EQ(kMaxKeys, set_.count);
   EXPECT_EQ(0, keys_contains(&set_, "extra"));
   EXPECT_EQ(3, failures);

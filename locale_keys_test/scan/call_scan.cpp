@@ -39,16 +39,16 @@ const size_t kHeldBytes = 16 * 1024;
 struct held_findings {
   char data[kHeldBytes];
   size_t size;
-  size_t piece_start;    // size when the current piece began
-  int overflowed;        // a finding did not fit: the scan comes back for the rest
-  off_t resume_offset;   // file offset of the first piece not held whole
-  long long resume_line; // pieces before it
+  size_t piece_start;     // size when the current piece began
+  int overflowed;         // a finding did not fit: the scan comes back for the rest
+  off_t resume_offset;    // file offset of the first piece not held whole
+  long long resume_line;  // pieces before it
 };
 held_findings held;
 
 struct scan_context {
   const key_set* english;
-  key_subset* used;        // NULL: collect nothing
+  key_subset* used;  // NULL: collect nothing
   const char* path;
   int report_get;       // print GetLocaleText findings
   int format_findings;  // what to do with FormatLocaleText findings
@@ -244,9 +244,9 @@ void refill(block_reader* r, size_t* at) {
 // position is counted, and a line longer than a piece adds its extra
 // pieces when its newline comes.
 struct piece_count {
-  long long pieces;     // pieces of the lines that ended before the scan position
-  off_t last_newline;   // file offset of the last of those newlines (start - 1 at first)
-  off_t skip_until;     // calls before this offset lie in a piece already scanned
+  long long pieces;    // pieces of the lines that ended before the scan position
+  off_t last_newline;  // file offset of the last of those newlines (start - 1 at first)
+  off_t skip_until;    // calls before this offset lie in a piece already scanned
 };
 
 // Counts the line that ends at file offset `newline`.
@@ -323,12 +323,11 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
       __m128i nl0 = _mm_cmpeq_epi8(a0, newline);
       __m128i nl1 = _mm_cmpeq_epi8(a1, newline);
       unsigned lines = (unsigned)_mm_movemask_epi8(nl0) | (unsigned)_mm_movemask_epi8(nl1) << 16;
-      unsigned tails =
-          (unsigned)_mm_movemask_epi8(
-              _mm_and_si128(_mm_cmpeq_epi8(a0, first_byte), _mm_cmpeq_epi8(b0, last_byte))) |
-          (unsigned)_mm_movemask_epi8(
-              _mm_and_si128(_mm_cmpeq_epi8(a1, first_byte), _mm_cmpeq_epi8(b1, last_byte)))
-              << 16;
+      unsigned tails = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a0, first_byte),
+                                                                 _mm_cmpeq_epi8(b0, last_byte))) |
+                       (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a1, first_byte),
+                                                                 _mm_cmpeq_epi8(b1, last_byte)))
+                           << 16;
       if (tails == 0) {
         lanes = _mm_sub_epi8(_mm_sub_epi8(lanes, nl0), nl1);
         if (lines) {
@@ -399,7 +398,8 @@ void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, o
   scan_from(&c, &again, held.resume_offset, held.resume_line);
 }
 
-void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path, int mode) {
+void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
+                               int mode) {
   if (!path) return;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;

@@ -46,6 +46,7 @@ void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, o
 
 // Opens `path` and scans it. A file that cannot be opened, or is no regular
 // file, is skipped silently; the open never blocks.
-void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path, int mode);
+void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
+                               int mode);
 
 #endif  // LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_

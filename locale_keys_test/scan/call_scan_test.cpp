@@ -1,12 +1,12 @@
 #include "scan/call_scan.h"
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "failures.h"
 #include "reference_scan.h"
@@ -50,7 +50,7 @@ class CallScanTest : public testing::Test {
   KeyList Used() const {
     KeyList keys;
     for (int i = 0; i < english_.count; i++)
-      if (used_.member[i]) keys.push_back(english_.slots[i]);
+      if (used_.member[i]) keys.push_back(keys_at(&english_, i));
     return keys;
   }
   std::string Lines(const Findings& findings) const {
@@ -116,8 +116,10 @@ const Case kCases[] = {
      "s = \"GetLocaleText(\"in_string\")\";\n",
      {{1, "c1"}, {3, "in_string"}},
      {"known"}},
-    {"prefix identifiers match", "MyGetLocaleText(\"p1\"); xFormatLocaleText(\"p2\");\n",
-     {{1, "p1"}, {1, "p2"}}, {}},
+    {"prefix identifiers match",
+     "MyGetLocaleText(\"p1\"); xFormatLocaleText(\"p2\");\n",
+     {{1, "p1"}, {1, "p2"}},
+     {}},
     {"letter case matters", "getLocaleText(\"nope\"); GETLOCALETEXT(\"nope\");\n", {}, {}},
     {"no escapes", "GetLocaleText(\"a\\\"b\");\n", {}, {"a\\"}},
     {"a quote inside a literal ends it",
@@ -136,11 +138,15 @@ const Case kCases[] = {
     {"unterminated literal", "GetLocaleText(\"never closed\n", {}, {}},
     {"empty literal", "GetLocaleText(\"\"); FormatLocaleText(b, \"\");\n", {{1, ""}, {1, ""}}, {}},
     {"bracket in a literal", "GetLocaleText(\"a]b\");\n", {{1, "a]b"}}, {}},
-    {"exact case of key", "GetLocaleText(\"Known\"); GetLocaleText(\"KNOWN\");\n", {{1, "KNOWN"}},
+    {"exact case of key",
+     "GetLocaleText(\"Known\"); GetLocaleText(\"KNOWN\");\n",
+     {{1, "KNOWN"}},
      {"Known"}},
     {"130-byte key is cut to 127", "GetLocaleText(\"" + k127 + "xyz\");\n", {}, {k127}},
-    {"130-byte missing key", "GetLocaleText(\"" + std::string(130, 'm') + "\");\n",
-     {{1, std::string(127, 'm')}}, {}},
+    {"130-byte missing key",
+     "GetLocaleText(\"" + std::string(130, 'm') + "\");\n",
+     {{1, std::string(127, 'm')}},
+     {}},
     {"NUL hides the rest of the line",
      "GetLocaleText(\"known\")" + kNul + "GetLocaleText(\"nope\");\nGetLocaleText(\"n2\");\n",
      {{2, "n2"}},
@@ -150,8 +156,10 @@ const Case kCases[] = {
      "GetLocaleText(\"r1\");\rGetLocaleText(\"r2\");\r\nGetLocaleText(\"r3\");\r\n",
      {{1, "r1"}, {1, "r2"}, {2, "r3"}},
      {}},
-    {"same key twice on a line", "GetLocaleText(\"d\")GetLocaleText(\"d\")\n",
-     {{1, "d"}, {1, "d"}}, {}},
+    {"same key twice on a line",
+     "GetLocaleText(\"d\")GetLocaleText(\"d\")\n",
+     {{1, "d"}, {1, "d"}},
+     {}},
     {"no calls", "int main(void) { return 0; }\n", {}, {}},
     {"empty file", "", {}, {}},
     {"no final newline", "\n\nGetLocaleText(\"last\")", {{3, "last"}}, {}},
@@ -184,8 +192,8 @@ TEST_F(CallScanTest, LongLinesArriveIn2047BytePieces) {
 
   // A format call whose key lies in the next piece takes nothing; the key
   // is not a call of its own.
-  std::string format_split = std::string(2030, ' ') + "FormatLocaleText(b, " +
-                             std::string(20, ' ') + "\"next_piece\");\n";
+  std::string format_split =
+      std::string(2030, ' ') + "FormatLocaleText(b, " + std::string(20, ' ') + "\"next_piece\");\n";
   EXPECT_EQ("", Report(format_split));
 
   // Calls inside the later pieces of a long line are found there, with the
@@ -200,9 +208,30 @@ TEST_F(CallScanTest, LongLinesArriveIn2047BytePieces) {
 // 2047-byte piece limit and the read buffer.
 std::string RandomSource(std::mt19937* rng, size_t target) {
   static const char* const kTokens[] = {
-      "GetLocaleText(", "FormatLocaleText(", "\"", "\"", "\"", "known", "also_known", "nope",
-      "Known", "a\\", " ", ", ", "buf", "\n", "\n", "\r\n", "\r", "Get", "Format",
-      "LocaleText(", "(", "GetLocaleText(\"", "FormatLocaleText(b, \"", "\");\n",
+      "GetLocaleText(",
+      "FormatLocaleText(",
+      "\"",
+      "\"",
+      "\"",
+      "known",
+      "also_known",
+      "nope",
+      "Known",
+      "a\\",
+      " ",
+      ", ",
+      "buf",
+      "\n",
+      "\n",
+      "\r\n",
+      "\r",
+      "Get",
+      "Format",
+      "LocaleText(",
+      "(",
+      "GetLocaleText(\"",
+      "FormatLocaleText(b, \"",
+      "\");\n",
   };
   const size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
   std::string out;
@@ -223,7 +252,7 @@ std::string RandomSource(std::mt19937* rng, size_t target) {
 
 TEST_F(CallScanTest, RandomFilesMatchTheModel) {
   std::set<std::string> english;
-  for (int i = 0; i < english_.count; i++) english.insert(english_.slots[i]);
+  for (int i = 0; i < english_.count; i++) english.insert(keys_at(&english_, i));
   std::mt19937 rng(2024);
   for (int round = 0; round < 400; round++) {
     size_t size = round % 40 == 0 ? 200000 + rng() % 400000 : rng() % 6000;
@@ -251,7 +280,7 @@ TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {
   // the boundary, long lines whose pieces cross it, and the end of the file.
   const size_t kBlock = 256 * 1024;
   std::set<std::string> english;
-  for (int i = 0; i < english_.count; i++) english.insert(english_.slots[i]);
+  for (int i = 0; i < english_.count; i++) english.insert(keys_at(&english_, i));
   const std::string tails[] = {
       "GetLocaleText(\"straddle\") FormatLocaleText(b, \"known\")\n",
       std::string(4000, 'x') + "GetLocaleText(\"after_long\")\n",

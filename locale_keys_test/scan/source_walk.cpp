@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,13 +62,20 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
   w->inos[w->depth] = st.st_ino;
   w->depth++;
 
+  // The joined path of each entry: "<dir>/<name>".
   char path[kMaxPathBytes + 1];
+  const size_t dir_len = strlen(dir);
+  if (dir_len < kMaxPathBytes) {
+    memcpy(path, dir, dir_len);
+    path[dir_len] = '/';
+  }
   while (struct dirent* entry = readdir(d)) {
     const char* name = entry->d_name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
     // A cut path would name some other file; such an entry is left out.
-    int n = snprintf(path, sizeof path, "%s/%s", dir, name);
-    if (n < 0 || n >= (int)sizeof path) continue;
+    size_t name_len = strlen(name);
+    if (dir_len + 1 + name_len > kMaxPathBytes) continue;
+    memcpy(path + dir_len + 1, name, name_len + 1);
     // Where the listing gives the type of an entry that is no link, the
     // status call can be saved.
     unsigned char type = entry->d_type;
