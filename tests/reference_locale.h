@@ -1,0 +1,21 @@
+// A plain model of the locale file loader, for checking the real one.
+//
+// It reads with fgets into a 512-byte buffer and applies the format rules
+// to each piece as a C string, with a vector for the keys: the simplest
+// form of the loader, with none of the tool's shortcuts.
+#ifndef LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_
+#define LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_
+
+#include <string>
+#include <vector>
+
+struct ReferenceLoad {
+  int result;                     // what load_locale_keys returns
+  std::vector<std::string> keys;  // the keys, in order
+  std::string err;                // the FAIL lines
+};
+
+// Loads `path` (a regular file; printed as `path`) the way the format says.
+ReferenceLoad ReferenceLoadLocale(const std::string& path);
+
+#endif  // LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_
