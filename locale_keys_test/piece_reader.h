@@ -10,8 +10,12 @@
 
 #include <stddef.h>
 
-// Bytes the reader holds at once; at least twice the largest piece.
-const size_t kPieceReaderBuffer = 64 * 1024;
+// Bytes the reader holds at once; at least twice the largest piece. (The
+// fuzzing build makes it small, so that short inputs cross many fills.)
+#ifndef LOCALE_KEYS_PIECE_BUFFER
+#define LOCALE_KEYS_PIECE_BUFFER (64 * 1024)
+#endif
+const size_t kPieceReaderBuffer = LOCALE_KEYS_PIECE_BUFFER;
 
 struct piece_reader {
   int fd;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -54,11 +55,16 @@ RunResult ProjectTree::Run(double limit_seconds, bool unprivileged) const {
   return RunTool(root_, limit_seconds, unprivileged);
 }
 
-RunResult RunTool(const std::string& dir, double limit_seconds, bool unprivileged) {
-  RunResult result{"", "", -1, false, 0};
+namespace {
+
+RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
+              const std::vector<std::string>& wrapper) {
+  RunResult result{"", "", -1, false, 0, 0};
   // The captured output lives beside the working directory, never inside it.
   std::string out_dir = MakeTempDir();
   std::string out_path = out_dir + "/out", err_path = out_dir + "/err";
+  std::vector<std::string> args = wrapper;
+  args.push_back(LOCALE_KEYS_TEST_BINARY);
   double start = Now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -74,26 +80,46 @@ RunResult RunTool(const std::string& dir, double limit_seconds, bool unprivilege
     if (unprivileged && geteuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
-    char* const argv[] = {(char*)"locale_keys_test", nullptr};
-    fexecve(exe, argv, environ);
+    if (wrapper.empty()) {
+      char* const argv[] = {(char*)"locale_keys_test", nullptr};
+      fexecve(exe, argv, environ);
+    } else {
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+    }
     _exit(127);
   }
   int status = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
+    pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (Now() - start > limit_seconds) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       result.timed_out = true;
       break;
     }
     usleep(2000);
   }
   result.seconds = Now() - start;
+  result.max_rss_kb = usage.ru_maxrss;
   if (!result.timed_out && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   RemoveTree(out_dir);
   return result;
+}
+
+}  // namespace
+
+RunResult RunTool(const std::string& dir, double limit_seconds, bool unprivileged) {
+  return Run(dir, limit_seconds, unprivileged, {});
+}
+
+RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::string& dir,
+                       double limit_seconds) {
+  return Run(dir, limit_seconds, false, wrapper);
 }

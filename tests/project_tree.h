@@ -14,12 +14,18 @@ struct RunResult {
   int status;       // exit status; -1 if it did not exit normally
   bool timed_out;   // killed for running past the limit
   double seconds;   // wall time
+  long max_rss_kb;  // peak resident memory of the process
 };
 
 // Runs the built tool with `dir` as working directory and no arguments;
 // kills it after `limit_seconds`. With `unprivileged`, a run as root drops to
 // the user and group "nobody" (65534) first, so that file modes apply to it.
 RunResult RunTool(const std::string& dir, double limit_seconds = 60, bool unprivileged = false);
+
+// RunTool with the tool started by another program: `wrapper` is that
+// program and its arguments, and the tool's path is added after them.
+RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::string& dir,
+                       double limit_seconds = 300);
 
 // A fixture that makes an empty project root in a temp dir before each test
 // and removes it afterwards. Paths given to the helpers are relative to the

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 
-ReferenceLoad ReferenceLoadLocale(const std::string& path) {
+ReferenceLoad ReferenceLoadLocale(const std::string& path, const std::string& shown) {
   ReferenceLoad out{1, {}, ""};
+  const std::string& name = shown.empty() ? path : shown;
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
-    out.err = "FAIL open " + path + "\n";
+    out.err = "FAIL open " + name + "\n";
     out.result = 0;
     return out;
   }
@@ -23,7 +24,7 @@ ReferenceLoad ReferenceLoadLocale(const std::string& path) {
       std::string key(line + 1, (size_t)(close - line - 1));
       if (key.size() > 127) key.resize(127);
       if (!pending.empty()) {
-        out.err += "FAIL " + path + " key [" + pending + "] has no value\n";
+        out.err += "FAIL " + name + " key [" + pending + "] has no value\n";
         out.result = 0;
       }
       if (std::find(out.keys.begin(), out.keys.end(), key) == out.keys.end()) {
@@ -40,7 +41,7 @@ ReferenceLoad ReferenceLoadLocale(const std::string& path) {
     }
   }
   if (!pending.empty()) {
-    out.err += "FAIL " + path + " key [" + pending + "] has no value\n";
+    out.err += "FAIL " + name + " key [" + pending + "] has no value\n";
     out.result = 0;
   }
   fclose(f);

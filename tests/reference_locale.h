@@ -15,7 +15,8 @@ struct ReferenceLoad {
   std::string err;                // the FAIL lines
 };
 
-// Loads `path` (a regular file; printed as `path`) the way the format says.
-ReferenceLoad ReferenceLoadLocale(const std::string& path);
+// Loads `path` (a regular file) the way the format says, printing it as
+// `shown` (default: `path`) in its lines.
+ReferenceLoad ReferenceLoadLocale(const std::string& path, const std::string& shown = "");
 
 #endif  // LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_

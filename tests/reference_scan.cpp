@@ -3,8 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
-static void ReferencePass(const std::string& path, const std::set<std::string>& english,
-                          const char* call, ReferenceResult* result) {
+static void ReferencePass(const std::string& path, const std::string& shown,
+                          const std::set<std::string>& english, const char* call,
+                          ReferenceResult* result) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) return;
   const bool format = strcmp(call, "FormatLocaleText(") == 0;
@@ -31,7 +32,7 @@ static void ReferencePass(const std::string& path, const std::set<std::string>& 
       if (english.count(key)) {
         result->used.insert(key);
       } else {
-        result->report += "FAIL " + path + ":" + std::to_string(line_no) +
+        result->report += "FAIL " + shown + ":" + std::to_string(line_no) +
                           " locale call missing English key [" + key + "]\n";
       }
       cursor = close + 1;
@@ -40,9 +41,11 @@ static void ReferencePass(const std::string& path, const std::set<std::string>& 
   fclose(f);
 }
 
-ReferenceResult ReferenceScan(const std::string& path, const std::set<std::string>& english) {
+ReferenceResult ReferenceScan(const std::string& path, const std::set<std::string>& english,
+                              const std::string& shown) {
+  const std::string& name = shown.empty() ? path : shown;
   ReferenceResult result;
-  ReferencePass(path, english, "GetLocaleText(", &result);
-  ReferencePass(path, english, "FormatLocaleText(", &result);
+  ReferencePass(path, name, english, "GetLocaleText(", &result);
+  ReferencePass(path, name, english, "FormatLocaleText(", &result);
   return result;
 }

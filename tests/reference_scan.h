@@ -14,7 +14,9 @@ struct ReferenceResult {
   std::set<std::string> used;  // the keys collect mode adds
 };
 
-// Scans `path`, printing it as `path` in report lines, against `english`.
-ReferenceResult ReferenceScan(const std::string& path, const std::set<std::string>& english);
+// Scans `path` against `english`, printing it as `shown` (default: `path`)
+// in report lines.
+ReferenceResult ReferenceScan(const std::string& path, const std::set<std::string>& english,
+                              const std::string& shown = "");
 
 #endif  // LOCALE_KEYS_TEST_TESTS_REFERENCE_SCAN_H_

@@ -91,7 +91,7 @@ void check_unused_english_keys(const key_set* english, const key_subset* used) {
   if (!english || !used) return;
   for (int i = 0; i < english->count; i++) {
     if (!used->member[i]) {
-      fprintf(stderr, "FAIL locales/en.txt unused key [%s]\n", keys_at(english, i));
+      fprintf(report_file, "FAIL locales/en.txt unused key [%s]\n", keys_at(english, i));
       count_failure();
     }
   }

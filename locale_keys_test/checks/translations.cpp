@@ -20,7 +20,7 @@ void check_locale_file(const key_set* english, const char* path) {
   if (!english) return;
   for (int i = 0; i < english->count; i++) {
     if (!keys_contains_slot(&translation, english, i)) {
-      fprintf(stderr, "FAIL %s missing [%s]\n", path, keys_at(english, i));
+      fprintf(report_file, "FAIL %s missing [%s]\n", path, keys_at(english, i));
       count_failure();
     }
   }
@@ -29,7 +29,7 @@ void check_locale_file(const key_set* english, const char* path) {
 int check_translation_files(const key_set* english) {
   DIR* dir = opendir("locales");
   if (!dir) {
-    fputs("FAIL open locales directory\n", stderr);
+    fputs("FAIL open locales directory\n", report_file);
     count_failure();
     return 0;
   }

@@ -61,7 +61,7 @@ void add_hashed(key_set* set, const char* key, size_t len, uint32_t hash) {
   int bucket = find_bucket(set, key, len, hash);
   if (set->index[bucket] != 0) return;
   if (set->count >= kMaxKeys) {
-    fputs("FAIL too many locale keys\n", stderr);
+    fputs("FAIL too many locale keys\n", report_file);
     count_failure();
     return;
   }

@@ -31,7 +31,7 @@ int line_has_value(const char* line, size_t len) {
 }
 
 static void report_no_value(const char* path, const char* key) {
-  fprintf(stderr, "FAIL %s key [%s] has no value\n", path, key);
+  fprintf(report_file, "FAIL %s key [%s] has no value\n", path, key);
   count_failure();
 }
 
@@ -44,7 +44,7 @@ int load_locale_keys(const char* path, key_set* set) {
 
   piece_reader reader;
   if (!path || !piece_reader_open(&reader, path, kLocalePieceBytes)) {
-    fprintf(stderr, "FAIL open %s\n", path ? path : "");
+    fprintf(report_file, "FAIL open %s\n", path ? path : "");
     count_failure();
     return 0;
   }

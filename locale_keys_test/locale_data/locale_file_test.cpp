@@ -263,8 +263,8 @@ TEST_F(LoadLocaleKeysTest, ClearsTheSetFirst) {
 // hyphens, blanks, line ends, NUL bytes and lines longer than a piece.
 std::string RandomLocale(std::mt19937* rng, size_t target) {
   static const char* const kTokens[] = {
-      "[", "]", "[a]", "[b]", "[key one]", "[]", "---", " ", "\t", "\n", "\n", "\n",
-      "\r\n", "\r", "value", "x", "-", "\xef\xbb\xbf", "\v",
+      "[",  "]",    "[a]", "[b]",   "[key one]", "[]", "---",          " ",  "\t", "\n", "\n",
+      "\n", "\r\n", "\r",  "value", "x",         "-",  "\xef\xbb\xbf", "\v",
   };
   const size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
   std::string out;

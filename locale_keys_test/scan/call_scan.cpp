@@ -28,13 +28,21 @@ const char kCallTail[] = "LocaleText(";
 constexpr size_t kCallTailLen = sizeof kCallTail - 1;
 
 // Source files are read in blocks of this size. One block is alive at a
-// time; it is static because it is too large for the stack.
-const size_t kReadBlock = 256 * 1024;
+// time; it is static because it is too large for the stack. (The fuzzing
+// build makes it small, so that short inputs cross many blocks.)
+#ifndef LOCALE_KEYS_READ_BLOCK
+#define LOCALE_KEYS_READ_BLOCK (256 * 1024)
+#endif
+const size_t kReadBlock = LOCALE_KEYS_READ_BLOCK;
 char block[kReadBlock];
 
 // FormatLocaleText findings are held back until the file's GetLocaleText
 // findings are out. Records: 8-byte line number, 1-byte key length, key.
-const size_t kHeldBytes = 16 * 1024;
+#ifndef LOCALE_KEYS_HELD_BYTES
+#define LOCALE_KEYS_HELD_BYTES (16 * 1024)
+#endif
+const size_t kHeldBytes = LOCALE_KEYS_HELD_BYTES;
+static_assert(kHeldBytes >= sizeof(long long) + 1 + kMaxKeyBytes, "one finding fits");
 
 struct held_findings {
   char data[kHeldBytes];
@@ -59,8 +67,8 @@ struct scan_context {
 enum { kIgnore, kHold, kPrint };
 
 void print_finding(const char* path, long long line, const char* key, size_t len) {
-  fprintf(stderr, "FAIL %s:%lld locale call missing English key [%.*s]\n", path, line, (int)len,
-          key);
+  fprintf(report_file, "FAIL %s:%lld locale call missing English key [%.*s]\n", path, line,
+          (int)len, key);
   count_failure();
 }
 
@@ -213,6 +221,7 @@ const size_t kKeptHistory = kSourcePieceBytes;
 // Bytes needed after the scan position: the whole piece of a call found
 // there, and the widest look-ahead of the search.
 const size_t kNeededAhead = kSourcePieceBytes + 32;
+static_assert(kReadBlock > 2 * (kKeptHistory + kNeededAhead), "a block holds more than its margins");
 
 // Keeps the history before block[*at] and fills the rest of the block.
 void refill(block_reader* r, size_t* at) {

@@ -1,0 +1,3 @@
+
+
+GetLocaleText("last")
