@@ -66,8 +66,8 @@ void keys_add(key_set* set, const char* key);
 // Returns 1 if the set holds a key equal to `key` byte for byte, else 0.
 int keys_contains(const key_set* set, const char* key);
 
-// The hash the index uses for the `len` bytes at `key`. Callers that look a
-// key up in one set and add it to another compute it once.
+// The hash the index uses for the `len` bytes at `key`, for keys_find_hashed:
+// a caller holding a key as bytes (not NUL-terminated) looks it up with both.
 uint32_t keys_hash(const char* key, size_t len);
 
 // The slot that holds the key given as `len` bytes (no NUL needed) with its
