@@ -221,7 +221,8 @@ const size_t kKeptHistory = kSourcePieceBytes;
 // Bytes needed after the scan position: the whole piece of a call found
 // there, and the widest look-ahead of the search.
 const size_t kNeededAhead = kSourcePieceBytes + 32;
-static_assert(kReadBlock > 2 * (kKeptHistory + kNeededAhead), "a block holds more than its margins");
+static_assert(kReadBlock > 2 * (kKeptHistory + kNeededAhead),
+              "a block holds more than its margins");
 
 // Keeps the history before block[*at] and fills the rest of the block.
 void refill(block_reader* r, size_t* at) {
@@ -379,6 +380,9 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
 
 }  // namespace
 
+namespace {
+
+// Scans the regular file open on `fd`, of `size` bytes when opened.
 void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, off_t size,
                              const char* path, int mode) {
   scan_context c;
@@ -407,13 +411,20 @@ void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, o
   scan_from(&c, &again, held.resume_offset, held.resume_line);
 }
 
-void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
-                               int mode) {
-  if (!path) return;
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}  // namespace
+
+void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
+                          const char* path, int mode) {
+  if (!name || !path) return;
+  int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     scan_locale_calls_in_fd(english, used, fd, st.st_size, path, mode);
   close(fd);
+}
+
+void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
+                               int mode) {
+  scan_locale_calls_at(english, used, AT_FDCWD, path, path, mode);
 }

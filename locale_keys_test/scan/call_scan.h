@@ -37,15 +37,16 @@ enum scan_mode {
   kScanCollect = 2,
 };
 
-// Scans the regular file open on `fd` from its start; `path` is the name
-// printed in report lines. Reading ends at the end of the file, or once
-// `size` bytes (its size as fstat gave it; 0 if unknown) have been read.
-// Does not close `fd`.
-void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, off_t size,
-                             const char* path, int mode);
+// Opens `name` relative to the directory open on `dir_fd` (AT_FDCWD: the
+// working directory) and scans it; `path` is the name printed in report
+// lines. A file that cannot be opened, or is no regular file, is skipped
+// silently; the open never blocks, and the type is checked on the open
+// descriptor. Reading ends at the end of the file, or at the size it had
+// when opened.
+void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
+                          const char* path, int mode);
 
-// Opens `path` and scans it. A file that cannot be opened, or is no regular
-// file, is skipped silently; the open never blocks.
+// scan_locale_calls_at for `path` relative to the working directory.
 void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
                                int mode);
 

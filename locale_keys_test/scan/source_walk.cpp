@@ -35,17 +35,6 @@ int is_source_name(const char* name) {
   return len > 2 && name[len - 2] == '.' && (name[len - 1] == 'c' || name[len - 1] == 'h');
 }
 
-// Opening without blocking and checking the type on the descriptor keeps a
-// FIFO that replaced a file from stalling the walk.
-void scan_entry(walk_state* w, int dir_fd, const char* name, const char* path) {
-  int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    scan_locale_calls_in_fd(w->english, w->used, fd, st.st_size, path, w->mode);
-  close(fd);
-}
-
 // Walks the directory open on `fd` (closed here), named `dir`.
 void walk_dir(walk_state* w, int fd, const char* dir) {
   struct stat st;
@@ -80,7 +69,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
     // status call can be saved.
     unsigned char type = entry->d_type;
     if (type == DT_REG) {
-      if (is_source_name(name)) scan_entry(w, fd, name, path);
+      if (is_source_name(name)) scan_locale_calls_at(w->english, w->used, fd, name, path, w->mode);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
@@ -90,7 +79,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
       int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
       if (sub >= 0) walk_dir(w, sub, path);
     } else if (S_ISREG(st.st_mode) && is_source_name(name)) {
-      scan_entry(w, fd, name, path);
+      scan_locale_calls_at(w->english, w->used, fd, name, path, w->mode);
     }
   }
   w->depth--;
