@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "failures.h"
+#include "findings.h"
 #include "fuzz_input.h"
 #include "reference_scan.h"
 #include "scan/call_scan.h"

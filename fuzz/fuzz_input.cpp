@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "failures.h"
+#include "findings.h"
 
 const char* InputFile(const uint8_t* data, size_t size) {
   static int fd = -1;

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "failures.h"
+#include "findings.h"
 #include "fuzz_input.h"
 #include "locale_data/locale_file.h"
 #include "reference_locale.h"

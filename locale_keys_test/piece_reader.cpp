@@ -3,20 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "regular_file.h"
+
 int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
-  // Look before opening, so that a device or FIFO is never opened at all;
-  // the check on the open descriptor below closes the race with a swap.
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open_regular_file(AT_FDCWD, path, 0, nullptr);
   if (fd < 0) return 0;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return 0;
-  }
   r->fd = fd;
   r->piece_max = piece_max;
   r->start = 0;

@@ -9,20 +9,7 @@
 
 namespace {
 
-class ChecksTest : public ProjectTree {
- protected:
-  static std::string Missing(const std::string& path, const std::string& key, int line = 1) {
-    return "FAIL " + path + ":" + std::to_string(line) + " locale call missing English key [" +
-           key + "]\n";
-  }
-  static std::string Unused(const std::string& key) {
-    return "FAIL locales/en.txt unused key [" + key + "]\n";
-  }
-  static std::string MissingIn(const std::string& path, const std::string& key) {
-    return "FAIL " + path + " missing [" + key + "]\n";
-  }
-  static std::string Verdict(int n) { return std::to_string(n) + " locale key test failure(s)\n"; }
-};
+class ChecksTest : public ProjectTree {};
 
 TEST_F(ChecksTest, FullyPassingProject) {
   std::string en =

@@ -22,16 +22,6 @@ class HostileTest : public ProjectTree {
     // A key the tool always counts as used.
     Write("locales/en.txt", "[theme_sky]\nSky\n");
   }
-  static std::string Missing(const std::string& path, const std::string& key, long line = 1) {
-    return "FAIL " + path + ":" + std::to_string(line) + " locale call missing English key [" +
-           key + "]\n";
-  }
-  static std::string Verdict(int n) { return std::to_string(n) + " locale key test failure(s)\n"; }
-  static int Lines(const std::string& text) {
-    int n = 0;
-    for (char ch : text) n += ch == '\n';
-    return n;
-  }
 };
 
 std::string RandomBytes(unsigned seed, size_t size) {
@@ -212,6 +202,32 @@ TEST_F(HostileTest, ValgrindFindsNoErrors) {
   r = RunToolUnder(valgrind, root_);
   EXPECT_RUN(r, "", expected + Verdict(Lines(expected)), 1);
 #endif
+}
+
+TEST_F(HostileTest, FifosAreNeverOpened) {
+  // Opening a FIFO for reading, even without blocking, releases a writer
+  // waiting in its open: a check that merely fails to read it is not enough.
+  Write("locales/de.txt", "[theme_sky]\nHimmel\n");
+  Fifo("pipes/en");
+  Fifo("pipes/tr");
+  Fifo("pipes/src");
+  Fifo("src/direct.c");
+  Symlink("../pipes/src", "src/linked.c");
+  Symlink("../pipes/tr", "locales/fr.txt");
+  BlockedFifoWriter translation(Path("pipes/tr"));
+  BlockedFifoWriter linked_source(Path("pipes/src"));
+  BlockedFifoWriter direct_source(Path("src/direct.c"));
+  EXPECT_RUN(Run(10), "",
+             "FAIL open locales/fr.txt\n" + MissingIn("locales/fr.txt", "theme_sky") + Verdict(2), 1);
+  EXPECT_TRUE(translation.StillBlocked());
+  EXPECT_TRUE(linked_source.StillBlocked());
+  EXPECT_TRUE(direct_source.StillBlocked());
+
+  remove(Path("locales/en.txt").c_str());
+  Symlink("../pipes/en", "locales/en.txt");
+  BlockedFifoWriter english(Path("pipes/en"));
+  EXPECT_RUN(Run(10), "", "FAIL open locales/en.txt\n", 1);
+  EXPECT_TRUE(english.StillBlocked());
 }
 
 }  // namespace

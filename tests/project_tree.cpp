@@ -13,6 +13,49 @@
 
 const char kPassed[] = "locale key tests passed\n";
 
+std::string Verdict(int n) { return std::to_string(n) + " locale key test failure(s)\n"; }
+
+std::string Missing(const std::string& path, const std::string& key, long long line) {
+  return "FAIL " + path + ":" + std::to_string(line) + " locale call missing English key [" + key +
+         "]\n";
+}
+
+std::string MissingIn(const std::string& path, const std::string& key) {
+  return "FAIL " + path + " missing [" + key + "]\n";
+}
+
+std::string Unused(const std::string& key) {
+  return "FAIL locales/en.txt unused key [" + key + "]\n";
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char ch : text) n += ch == '\n';
+  return n;
+}
+
+BlockedFifoWriter::BlockedFifoWriter(const std::string& path) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    int fd = open(path.c_str(), O_WRONLY);
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  // Give the child time to reach its open.
+  usleep(50000);
+}
+
+bool BlockedFifoWriter::StillBlocked() {
+  int status;
+  return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+BlockedFifoWriter::~BlockedFifoWriter() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status;
+  waitpid(pid_, &status, 0);
+}
+
 void ProjectTree::SetUp() {
   base_ = MakeTempDir();
   root_ = base_ + "/project";

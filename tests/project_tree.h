@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -67,5 +69,33 @@ class ProjectTree : public testing::Test {
 
 // The verdict of a run that passed.
 extern const char kPassed[];
+
+// The verdict of a run with `n` findings.
+std::string Verdict(int n);
+
+// The line of a call at `path`:`line` that passes a key English lacks.
+std::string Missing(const std::string& path, const std::string& key, long long line = 1);
+
+// The line of a translation at `path` that lacks the English `key`.
+std::string MissingIn(const std::string& path, const std::string& key);
+
+// The line of an English key that nothing uses.
+std::string Unused(const std::string& key);
+
+// Number of lines in `text`.
+int Lines(const std::string& text);
+
+// A child process blocked in open(O_WRONLY) on the FIFO at `path`: it is
+// released (and exits) only when some process opens the FIFO for reading.
+class BlockedFifoWriter {
+ public:
+  explicit BlockedFifoWriter(const std::string& path);
+  ~BlockedFifoWriter();
+  // True while the writer still waits for a reader.
+  bool StillBlocked();
+
+ private:
+  pid_t pid_;
+};
 
 #endif  // LOCALE_KEYS_TEST_TESTS_PROJECT_TREE_H_

@@ -22,11 +22,6 @@ class WalkTest : public ProjectTree {
   void Source(const std::string& rel, const std::string& key) {
     Write(rel, "puts(GetLocaleText(\"" + key + "\"));\n");
   }
-  static std::string Missing(const std::string& path, const std::string& key, int line = 1) {
-    return "FAIL " + path + ":" + std::to_string(line) + " locale call missing English key [" +
-           key + "]\n";
-  }
-  static std::string Verdict(int n) { return std::to_string(n) + " locale key test failure(s)\n"; }
 };
 
 TEST_F(WalkTest, MissingRootsAreNoError) {

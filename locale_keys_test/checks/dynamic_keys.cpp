@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "failures.h"
+#include "findings.h"
 
 namespace {
 
@@ -90,9 +90,6 @@ void add_dynamic_locale_keys(const key_set* english, key_subset* used) {
 void check_unused_english_keys(const key_set* english, const key_subset* used) {
   if (!english || !used) return;
   for (int i = 0; i < english->count; i++) {
-    if (!used->member[i]) {
-      fprintf(report_file, "FAIL locales/en.txt unused key [%s]\n", keys_at(english, i));
-      count_failure();
-    }
+    if (!used->member[i]) report_unused_key("locales/en.txt", english->lines[i], keys_at(english, i));
   }
 }

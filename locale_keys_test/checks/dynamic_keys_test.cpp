@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "failures.h"
+#include "findings.h"
 #include "test_util.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "failures.h"
+#include "findings.h"
 #include "locale_data/locale_file.h"
 
 int is_translation_file_name(const char* name) {
@@ -19,18 +19,15 @@ void check_locale_file(const key_set* english, const char* path) {
   load_locale_keys(path, &translation);
   if (!english) return;
   for (int i = 0; i < english->count; i++) {
-    if (!keys_contains_slot(&translation, english, i)) {
-      fprintf(report_file, "FAIL %s missing [%s]\n", path, keys_at(english, i));
-      count_failure();
-    }
+    if (!keys_contains_slot(&translation, english, i))
+      report_missing_translation(path, keys_at(english, i));
   }
 }
 
 int check_translation_files(const key_set* english) {
   DIR* dir = opendir("locales");
   if (!dir) {
-    fputs("FAIL open locales directory\n", report_file);
-    count_failure();
+    report_locales_unreadable("locales");
     return 0;
   }
   char path[512];

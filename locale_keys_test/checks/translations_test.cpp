@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "failures.h"
+#include "findings.h"
 #include "test_util.h"
 
 namespace {

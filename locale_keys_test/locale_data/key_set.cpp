@@ -1,9 +1,6 @@
 #include "locale_data/key_set.h"
 
-#include <stdio.h>
 #include <string.h>
-
-#include "failures.h"
 
 namespace {
 
@@ -56,15 +53,12 @@ int find_bucket(const key_set* set, const char* key, size_t len, uint32_t hash) 
 
 // keys_add for a key of 1 to kMaxKeyBytes bytes given as `len` bytes with
 // its hash.
-void add_hashed(key_set* set, const char* key, size_t len, uint32_t hash) {
-  if (!set || !key || len == 0 || len > (size_t)kMaxKeyBytes) return;
+key_add_result add_hashed(key_set* set, const char* key, size_t len, uint32_t hash,
+                          long long line) {
+  if (!set || !key || len == 0 || len > (size_t)kMaxKeyBytes) return kKeyIgnored;
   int bucket = find_bucket(set, key, len, hash);
-  if (set->index[bucket] != 0) return;
-  if (set->count >= kMaxKeys) {
-    fputs("FAIL too many locale keys\n", report_file);
-    count_failure();
-    return;
-  }
+  if (set->index[bucket] != 0) return kKeyPresent;
+  if (set->count >= kMaxKeys) return kKeyDropped;
   int slot = set->count;
   char* stored = set->bytes + set->bytes_used;
   memcpy(stored, key, len);
@@ -73,8 +67,10 @@ void add_hashed(key_set* set, const char* key, size_t len, uint32_t hash) {
   set->bytes_used += (uint32_t)len + 1;
   set->hashes[slot] = hash;
   set->lengths[slot] = (uint8_t)len;
+  set->lines[slot] = line;
   set->index[bucket] = tag_of(hash) | (uint32_t)(slot + 1);
   set->count++;
+  return kKeyAdded;
 }
 
 }  // namespace
@@ -118,12 +114,12 @@ int keys_contains_slot(const key_set* set, const key_set* other, int slot) {
                                 other->hashes[slot])] != 0;
 }
 
-void keys_add(key_set* set, const char* key) {
-  if (!key) return;
+key_add_result keys_add(key_set* set, const char* key, long long line) {
+  if (!key) return kKeyIgnored;
   // Cut before the duplicate test, so that two keys that agree in their
   // first kMaxKeyBytes bytes can never occupy two slots.
   size_t len = strnlen(key, kMaxKeyBytes);
-  add_hashed(set, key, len, keys_hash(key, len));
+  return add_hashed(set, key, len, keys_hash(key, len), line);
 }
 
 int keys_contains(const key_set* set, const char* key) {

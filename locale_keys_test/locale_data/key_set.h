@@ -1,8 +1,8 @@
 // The fixed-capacity, insertion-ordered set of locale keys used by every check.
 //
 // Capacity: kMaxKeys keys of at most kMaxKeyBytes bytes each, in fixed
-// storage; nothing is ever allocated. A key that does not fit is dropped and
-// reported ("FAIL too many locale keys"). Iteration order: keys_at(set, i)
+// storage; nothing is ever allocated. A key that does not fit is dropped,
+// and keys_add says so; the caller reports it. Iteration order: keys_at(set, i)
 // for slots 0 to count-1 gives the keys in the order they were first added.
 // Cost: an open-addressing hash index of twice the capacity makes lookups
 // and adds O(key length) on average, whatever the number of keys. Each
@@ -33,6 +33,7 @@ struct key_set {
   uint32_t starts[kMaxKeys];      // where the key of each slot begins in `bytes`
   uint32_t hashes[kMaxKeys];      // keys_hash of the key in each slot
   uint8_t lengths[kMaxKeys];      // bytes of the key in each slot, 1 to kMaxKeyBytes
+  int64_t lines[kMaxKeys];        // where each key was first read: its header's line, or 0
   uint32_t index[kKeyIndexSize];  // per bucket: hash tag and slot + 1; 0 is empty
   char bytes[kKeyBytesTotal];     // the keys, NUL-terminated, back to back
 };
@@ -58,10 +59,18 @@ void subset_add_key(key_subset* subset, const key_set* set, const char* key);
 // static one is) before its first use.
 void keys_clear(key_set* set);
 
-// Adds `key`, cut to kMaxKeyBytes, unless it is absent, empty or already
-// present. When the set is full, prints "FAIL too many locale keys" and
-// counts a failure instead.
-void keys_add(key_set* set, const char* key);
+// What keys_add did with a key.
+enum key_add_result {
+  kKeyAdded,    // stored in slot count-1
+  kKeyPresent,  // already held; nothing changed
+  kKeyDropped,  // the set is full; nothing changed
+  kKeyIgnored,  // absent or empty key, or absent set; nothing changed
+};
+
+// Adds `key`, cut to kMaxKeyBytes, unless it is absent, empty, already
+// present, or the set is full; `line` is kept as the key's line (0: none).
+// Prints nothing: a caller that cares reports a dropped key itself.
+key_add_result keys_add(key_set* set, const char* key, long long line = 0);
 
 // Returns 1 if the set holds a key equal to `key` byte for byte, else 0.
 int keys_contains(const key_set* set, const char* key);

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "failures.h"
+#include "findings.h"
 #include "piece_reader.h"
 
 void trim_newline(const char* line, size_t* len) {
@@ -30,42 +30,42 @@ int line_has_value(const char* line, size_t len) {
   return i < len && !(len - i == 3 && memcmp(line + i, "---", 3) == 0);
 }
 
-static void report_no_value(const char* path, const char* key) {
-  fprintf(report_file, "FAIL %s key [%s] has no value\n", path, key);
-  count_failure();
-}
-
 int load_locale_keys(const char* path, key_set* set) {
-  // The key of the current entry while it has shown no value line yet.
+  // The key of the current entry while it has shown no value line yet, and
+  // its header's line.
   char pending[kMaxKeyBytes + 1] = "";
+  long long pending_line = 0;
   int ok = 1;
   if (!set) return 0;
   keys_clear(set);
 
   piece_reader reader;
   if (!path || !piece_reader_open(&reader, path, kLocalePieceBytes)) {
-    fprintf(report_file, "FAIL open %s\n", path ? path : "");
-    count_failure();
+    report_open_failed(path ? path : "");
     return 0;
   }
   char key[kMaxKeyBytes + 1] = "";
   const char* line;
   size_t piece_len, len;
+  long long line_number = 0;  // pieces read so far
   while (piece_reader_next(&reader, &line, &piece_len, &len)) {
+    line_number++;
     trim_newline(line, &len);  // len: the text before the piece's first NUL
     if (parse_key_line(line, len, key, sizeof key)) {
       if (pending[0]) {
-        report_no_value(path, pending);
+        report_no_value(path, pending_line, pending);
         ok = 0;
       }
-      keys_add(set, key);
+      if (keys_add(set, key, line_number) == kKeyDropped)
+        report_too_many_keys(path, line_number, key);
       memcpy(pending, key, sizeof key);
+      pending_line = line_number;
     } else if (pending[0] && line_has_value(line, len)) {
       pending[0] = '\0';
     }
   }
   if (pending[0]) {
-    report_no_value(path, pending);
+    report_no_value(path, pending_line, pending);
     ok = 0;
   }
   piece_reader_close(&reader);

@@ -2,7 +2,8 @@
 //
 // A locale file is read as bytes in pieces of at most kLocalePieceBytes
 // bytes, each handled as a line of its own: its text ends at its first NUL
-// byte, if any, and its trailing CR/LF bytes are removed. A header line "[key]..." starts an entry; every entry needs at
+// byte, if any, and its trailing CR/LF bytes are removed. Lines are counted
+// in pieces. A header line "[key]..." starts an entry; every entry needs at
 // least one value line among the body lines that follow it.
 #ifndef LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
 #define LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
@@ -15,9 +16,10 @@
 const size_t kLocalePieceBytes = 511;
 
 // Clears `set` and loads the keys of the locale file at `path` into it, in
-// order of first appearance. Prints "FAIL open <path>" when the file cannot
-// be opened (only regular files open), and "FAIL <path> key [<key>] has no
-// value" for every entry without a value line, counting each. Returns 1 when
+// order of first appearance, each with the line of its first header.
+// Reports open-failed when the file cannot be opened (only regular files
+// open), no-value for every entry without a value line, and too-many-keys
+// for every key the set has no room for. Returns 1 when
 // the file was opened and every entry has a value; 0 otherwise, or when
 // `set` is absent. The set keeps the keys read also when 0 is returned.
 int load_locale_keys(const char* path, key_set* set);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "failures.h"
+#include "findings.h"
 #include "reference_locale.h"
 #include "test_util.h"
 

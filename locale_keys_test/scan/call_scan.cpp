@@ -12,7 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "failures.h"
+#include "findings.h"
+#include "regular_file.h"
 
 const char kGetCall[] = "GetLocaleText(";
 const char kFormatCall[] = "FormatLocaleText(";
@@ -37,12 +38,15 @@ const size_t kReadBlock = LOCALE_KEYS_READ_BLOCK;
 char block[kReadBlock];
 
 // FormatLocaleText findings are held back until the file's GetLocaleText
-// findings are out. Records: 8-byte line number, 1-byte key length, key.
+// findings are out. Records: 8-byte line number, 2-byte column, 1-byte key
+// length, key.
 #ifndef LOCALE_KEYS_HELD_BYTES
 #define LOCALE_KEYS_HELD_BYTES (16 * 1024)
 #endif
 const size_t kHeldBytes = LOCALE_KEYS_HELD_BYTES;
-static_assert(kHeldBytes >= sizeof(long long) + 1 + kMaxKeyBytes, "one finding fits");
+const size_t kHeldHeader = sizeof(long long) + sizeof(uint16_t) + 1;
+static_assert(kHeldBytes >= kHeldHeader + kMaxKeyBytes, "one finding fits");
+static_assert(kSourcePieceBytes < 65536, "a column fits two bytes");
 
 struct held_findings {
   char data[kHeldBytes];
@@ -66,15 +70,9 @@ struct scan_context {
 
 enum { kIgnore, kHold, kPrint };
 
-void print_finding(const char* path, long long line, const char* key, size_t len) {
-  fprintf(report_file, "FAIL %s:%lld locale call missing English key [%.*s]\n", path, line,
-          (int)len, key);
-  count_failure();
-}
-
-void hold_finding(scan_context* c, const char* key, size_t len) {
+void hold_finding(scan_context* c, size_t column, const char* key, size_t len) {
   if (held.overflowed) return;
-  size_t need = sizeof(long long) + 1 + len;
+  size_t need = kHeldHeader + len;
   if (held.size + need > sizeof held.data) {
     // This piece is scanned again later, so none of its findings is kept.
     held.overflowed = 1;
@@ -83,34 +81,42 @@ void hold_finding(scan_context* c, const char* key, size_t len) {
     held.resume_line = c->line - 1;
     return;
   }
-  memcpy(held.data + held.size, &c->line, sizeof(long long));
-  held.data[held.size + sizeof(long long)] = (char)len;
-  memcpy(held.data + held.size + sizeof(long long) + 1, key, len);
+  char* record = held.data + held.size;
+  uint16_t col = (uint16_t)column;
+  memcpy(record, &c->line, sizeof(long long));
+  memcpy(record + sizeof(long long), &col, sizeof col);
+  record[kHeldHeader - 1] = (char)len;
+  memcpy(record + kHeldHeader, key, len);
   held.size += need;
 }
 
 void print_held_findings(const char* path) {
   size_t at = 0;
   while (at < held.size) {
+    const char* record = held.data + at;
     long long line;
-    memcpy(&line, held.data + at, sizeof line);
-    size_t len = (unsigned char)held.data[at + sizeof line];
-    print_finding(path, line, held.data + at + sizeof line + 1, len);
-    at += sizeof line + 1 + len;
+    uint16_t column;
+    memcpy(&line, record, sizeof line);
+    memcpy(&column, record + sizeof line, sizeof column);
+    size_t len = (unsigned char)record[kHeldHeader - 1];
+    report_missing_english_key(path, line, column, record + kHeldHeader, len);
+    at += kHeldHeader + len;
   }
 }
 
-void act_on_key(scan_context* c, int is_format, const char* key, size_t len) {
+// Acts on the key of `len` bytes that starts at byte `column` (1-based) of
+// the current piece.
+void act_on_key(scan_context* c, int is_format, size_t column, const char* key, size_t len) {
   if (len > (size_t)kMaxKeyBytes) len = kMaxKeyBytes;
   int slot = keys_find_hashed(c->english, key, len, keys_hash(key, len));
   if (slot >= 0) {
     if (c->used) c->used->member[slot] = 1;
   } else if (!is_format) {
-    if (c->report_get) print_finding(c->path, c->line, key, len);
+    if (c->report_get) report_missing_english_key(c->path, c->line, (long long)column, key, len);
   } else if (c->format_findings == kPrint) {
-    print_finding(c->path, c->line, key, len);
+    report_missing_english_key(c->path, c->line, (long long)column, key, len);
   } else if (c->format_findings == kHold) {
-    hold_finding(c, key, len);
+    hold_finding(c, column, key, len);
   }
 }
 
@@ -176,7 +182,7 @@ size_t take_literal(scan_context* c, const char* text, size_t len, size_t q, int
   const char* key = open + 1;
   const char* close = (const char*)memchr(key, '"', (size_t)(text + len - key));
   if (!close) return len + 1;
-  act_on_key(c, is_format, key, (size_t)(close - key));
+  act_on_key(c, is_format, (size_t)(key - text) + 1, key, (size_t)(close - key));
   return (size_t)(close - text) + 1;
 }
 
@@ -414,17 +420,16 @@ void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, o
 }  // namespace
 
 void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
-                          const char* path, int mode) {
+                          int known_regular, const char* path, int mode) {
   if (!name || !path) return;
-  int fd = openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  off_t size = 0;
+  int fd = open_regular_file(dir_fd, name, known_regular, &size);
   if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    scan_locale_calls_in_fd(english, used, fd, st.st_size, path, mode);
+  scan_locale_calls_in_fd(english, used, fd, size, path, mode);
   close(fd);
 }
 
 void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
                                int mode) {
-  scan_locale_calls_at(english, used, AT_FDCWD, path, path, mode);
+  scan_locale_calls_at(english, used, AT_FDCWD, path, 0, path, mode);
 }

@@ -28,9 +28,9 @@ extern const char kFormatCall[];  // "FormatLocaleText("
 
 // What a scan does with the literal keys it finds; the flags combine.
 enum scan_mode {
-  // Print "FAIL <path>:<line> locale call missing English key [<key>]" for
-  // each key `english` lacks: all GetLocaleText findings of the file first,
-  // then all FormatLocaleText findings, each in line order.
+  // Report missing-english-key for each key `english` lacks: all
+  // GetLocaleText findings of the file first, then all FormatLocaleText
+  // findings, each in line order.
   kScanReport = 1,
   // Add each key `english` holds to `used`, a subset of `english`; prints
   // nothing.
@@ -38,13 +38,13 @@ enum scan_mode {
 };
 
 // Opens `name` relative to the directory open on `dir_fd` (AT_FDCWD: the
-// working directory) and scans it; `path` is the name printed in report
-// lines. A file that cannot be opened, or is no regular file, is skipped
-// silently; the open never blocks, and the type is checked on the open
-// descriptor. Reading ends at the end of the file, or at the size it had
-// when opened.
+// working directory) with open_regular_file and scans it; `path` is the
+// name findings carry. A file that cannot be opened, or is no regular file,
+// is skipped silently; `known_regular` says the caller has just seen that
+// it is a regular file. Reading ends at the end of the file, or at the size
+// it had when opened.
 void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
-                          const char* path, int mode);
+                          int known_regular, const char* path, int mode);
 
 // scan_locale_calls_at for `path` relative to the working directory.
 void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,

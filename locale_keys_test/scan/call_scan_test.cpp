@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "failures.h"
+#include "findings.h"
 #include "reference_scan.h"
 #include "test_util.h"
 
@@ -325,6 +325,35 @@ TEST_F(CallScanTest, ManyFindingsKeepTheirOrder) {
   WriteFile(path_, source);
   std::set<std::string> english;
   EXPECT_EQ(ReferenceScan(path_, english).report, Report(source));
+}
+
+// Line, column and key of each missing-english-key record, in report order.
+void CollectPlaces(const finding* f, void* context) {
+  static_cast<std::vector<std::string>*>(context)->push_back(
+      std::to_string(f->line) + ":" + std::to_string(f->column) + " " +
+      std::string(f->key, f->key_len));
+}
+
+TEST_F(CallScanTest, FindingsCarryTheColumnWhereTheKeyStarts) {
+  // Columns count bytes from 1 in the reported line (a piece of a long line
+  // counts from its own start); GetLocaleText findings come first, and
+  // FormatLocaleText findings keep their columns whether they were held
+  // back or printed by the pass that picks up what did not fit.
+  std::string source =
+      "x = GetLocaleText(\"g1\"); y = FormatLocaleText(b, n, \"f1\");\n"
+      "\tGetLocaleText(\"\");\n" +
+      std::string(2047, ' ') + "GetLocaleText(\"g2\")\n";
+  std::vector<std::string> expected = {"1:20 g1", "2:17 ", "4:16 g2", "1:54 f1"};
+  for (int i = 0; i < 1000; i++) {
+    source += "FormatLocaleText(\"many_" + std::to_string(i) + "\")\n";
+    expected.push_back(std::to_string(5 + i) + ":19 many_" + std::to_string(i));
+  }
+  WriteFile(path_, source);
+  std::vector<std::string> seen;
+  set_finding_handler(CollectPlaces, &seen);
+  scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanReport | kScanCollect);
+  set_finding_handler(nullptr, nullptr);
+  EXPECT_EQ(expected, seen);
 }
 
 TEST_F(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {

@@ -69,7 +69,8 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
     // status call can be saved.
     unsigned char type = entry->d_type;
     if (type == DT_REG) {
-      if (is_source_name(name)) scan_locale_calls_at(w->english, w->used, fd, name, path, w->mode);
+      if (is_source_name(name))
+        scan_locale_calls_at(w->english, w->used, fd, name, 1, path, w->mode);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
@@ -79,7 +80,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
       int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
       if (sub >= 0) walk_dir(w, sub, path);
     } else if (S_ISREG(st.st_mode) && is_source_name(name)) {
-      scan_locale_calls_at(w->english, w->used, fd, name, path, w->mode);
+      scan_locale_calls_at(w->english, w->used, fd, name, 1, path, w->mode);
     }
   }
   w->depth--;
