@@ -95,19 +95,35 @@ static double Now() {
 }
 
 RunResult ProjectTree::Run(double limit_seconds, bool unprivileged) const {
-  return RunTool(root_, limit_seconds, unprivileged);
+  RunResult test = RunTool(root_, limit_seconds, unprivileged);
+  if (!test.timed_out) {
+    RunResult check = ::RunCompanion(root_, {"check"}, limit_seconds, unprivileged);
+    EXPECT_FALSE(check.timed_out) << "locale_keys check";
+    EXPECT_EQ(test.out, check.out) << "locale_keys check";
+    EXPECT_EQ(test.err, check.err) << "locale_keys check";
+    EXPECT_EQ(test.status, check.status) << "locale_keys check";
+  }
+  return test;
+}
+
+RunResult ProjectTree::RunCompanion(const std::vector<std::string>& args,
+                                    double limit_seconds) const {
+  return ::RunCompanion(root_, args, limit_seconds);
 }
 
 namespace {
 
+// Runs `binary` with `args` (its argv[0] is `name`), or under `wrapper`.
 RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
-              const std::vector<std::string>& wrapper) {
+              const std::vector<std::string>& wrapper, const char* binary, const char* name,
+              const std::vector<std::string>& tool_args) {
   RunResult result{"", "", -1, false, 0, 0};
   // The captured output lives beside the working directory, never inside it.
   std::string out_dir = MakeTempDir();
   std::string out_path = out_dir + "/out", err_path = out_dir + "/err";
   std::vector<std::string> args = wrapper;
-  args.push_back(LOCALE_KEYS_TEST_BINARY);
+  args.push_back(binary);
+  for (const auto& a : tool_args) args.push_back(a);
   double start = Now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -115,7 +131,7 @@ RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Opened now: after dropping privileges the path may not be reachable.
-    int exe = open(LOCALE_KEYS_TEST_BINARY, O_RDONLY | O_CLOEXEC);
+    int exe = open(binary, O_RDONLY | O_CLOEXEC);
     if (in < 0 || out < 0 || err < 0 || exe < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
@@ -124,8 +140,10 @@ RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
     if (wrapper.empty()) {
-      char* const argv[] = {(char*)"locale_keys_test", nullptr};
-      fexecve(exe, argv, environ);
+      std::vector<char*> argv = {(char*)name};
+      for (size_t i = 1; i < args.size(); i++) argv.push_back(&args[i][0]);
+      argv.push_back(nullptr);
+      fexecve(exe, argv.data(), environ);
     } else {
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(&a[0]);
@@ -159,10 +177,15 @@ RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
 }  // namespace
 
 RunResult RunTool(const std::string& dir, double limit_seconds, bool unprivileged) {
-  return Run(dir, limit_seconds, unprivileged, {});
+  return Run(dir, limit_seconds, unprivileged, {}, LOCALE_KEYS_TEST_BINARY, "locale_keys_test", {});
+}
+
+RunResult RunCompanion(const std::string& dir, const std::vector<std::string>& args,
+                       double limit_seconds, bool unprivileged) {
+  return Run(dir, limit_seconds, unprivileged, {}, LOCALE_KEYS_BINARY, "locale_keys", args);
 }
 
 RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::string& dir,
                        double limit_seconds) {
-  return Run(dir, limit_seconds, false, wrapper);
+  return Run(dir, limit_seconds, false, wrapper, LOCALE_KEYS_TEST_BINARY, "locale_keys_test", {});
 }

@@ -24,6 +24,11 @@ struct RunResult {
 // the user and group "nobody" (65534) first, so that file modes apply to it.
 RunResult RunTool(const std::string& dir, double limit_seconds = 60, bool unprivileged = false);
 
+// Runs the built companion, locale_keys, with `args` and `dir` as working
+// directory; otherwise as RunTool.
+RunResult RunCompanion(const std::string& dir, const std::vector<std::string>& args,
+                       double limit_seconds = 60, bool unprivileged = false);
+
 // RunTool with the tool started by another program: `wrapper` is that
 // program and its arguments, and the tool's path is added after them.
 RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::string& dir,
@@ -50,8 +55,11 @@ class ProjectTree : public testing::Test {
   // Absolute path of `rel`.
   std::string Path(const std::string& rel) const;
 
-  // RunTool in the project root.
+  // RunTool in the project root. Every such run also runs `locale_keys
+  // check` there and expects the very same output and status.
   RunResult Run(double limit_seconds = 60, bool unprivileged = false) const;
+  // RunCompanion in the project root.
+  RunResult RunCompanion(const std::vector<std::string>& args, double limit_seconds = 60) const;
 
   std::string base_;  // temp dir holding the root and the captured output
   std::string root_;  // the project root

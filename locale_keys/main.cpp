@@ -1,0 +1,83 @@
+// locale_keys: the findings of locale_keys_test in the forms editors, CI and
+// scripts read, and the commands that need more than the test's fixed run.
+//
+//   locale_keys check [-C DIR] [--format=text|gnu|json|sarif]
+//
+// Exit status: 0 when there is no error-level finding, 1 when there is,
+// 2 for a usage error or a project directory that cannot be entered.
+#include <stdio.h>
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "check/check.h"
+#include "output/writers.h"
+#include "project.h"
+
+#ifndef LOCALE_KEYS_VERSION
+#define LOCALE_KEYS_VERSION "0"
+#endif
+
+namespace {
+
+using namespace locale_keys;
+
+// One line for a usage error: CLI11's message, newlines folded.
+int usage_error(const std::string& what) {
+  std::string line = what;
+  for (char& ch : line)
+    if (ch == '\n') ch = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  fprintf(stderr, "locale_keys: %s (see 'locale_keys --help')\n", line.c_str());
+  return kUsageError;
+}
+
+// The options every command that reads a project shares.
+struct ProjectOptions {
+  std::string dir = ".";
+  std::string format;
+};
+
+void add_project_options(CLI::App* command, ProjectOptions* options, const std::string& format,
+                         const std::string& format_help) {
+  options->format = format;
+  command->add_option("-C", options->dir, "Project root to check (default: the working directory)")
+      ->type_name("DIR");
+  command->add_option("--format", options->format, format_help)
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember(format_names()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "locale_keys: the checks of locale_keys_test for editors, CI, code scanning and scripts.",
+      "locale_keys"};
+  app.set_version_flag("--version", std::string("locale_keys ") + LOCALE_KEYS_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough(false);
+  app.footer(
+      "Exit status: 0 no error-level finding, 1 error-level findings, 2 usage error.\n"
+      "Run 'locale_keys <command> --help' for a command's options.");
+
+  ProjectOptions check_options;
+  CLI::App* check = app.add_subcommand(
+      "check", "Run locale_keys_test's checks and print the findings in a chosen format");
+  add_project_options(check, &check_options, "text",
+                      "text: the test's own output (default); gnu: file:line:column: lines; "
+                      "json: JSON Lines; sarif: a SARIF 2.1.0 log");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    return usage_error(e.what());
+  }
+
+  if (check->parsed()) {
+    if (!enter_project(check_options.dir)) return kUsageError;
+    return run_check(*parse_format(check_options.format));
+  }
+  return usage_error("no command given");
+}

@@ -1,0 +1,81 @@
+#include "output/sarif.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace locale_keys {
+
+using ordered_json = nlohmann::ordered_json;
+
+namespace {
+
+const char kSchema[] = "https://json.schemastore.org/sarif-2.1.0.json";
+
+const char* sarif_level(Severity severity) {
+  return severity == Severity::kError ? "error" : "warning";
+}
+
+ordered_json rule_descriptor(const Rule& rule) {
+  ordered_json r;
+  r["id"] = rule.id;
+  r["name"] = rule.name;
+  r["shortDescription"] = {{"text", rule.short_text}};
+  r["fullDescription"] = {{"text", rule.help}};
+  r["help"] = {{"text", rule.help}};
+  r["defaultConfiguration"] = {{"level", sarif_level(rule.severity)}};
+  r["properties"] = {{"tags", {"i18n", "translations"}},
+                     {"precision", "very-high"},
+                     {"problem.severity", severity_name(rule.severity)}};
+  return r;
+}
+
+ordered_json result(const Finding& f, int rule_index) {
+  ordered_json region;
+  region["startLine"] = f.line > 0 ? f.line : 1;
+  if (f.line > 0 && f.column > 0) region["startColumn"] = f.column;
+  ordered_json location;
+  location["physicalLocation"] = {
+      {"artifactLocation", {{"uri", path_uri(f.path)}, {"uriBaseId", "%SRCROOT%"}}},
+      {"region", region}};
+  ordered_json r;
+  r["ruleId"] = f.rule;
+  if (rule_index >= 0) r["ruleIndex"] = rule_index;
+  r["level"] = sarif_level(f.severity);
+  std::string text = f.message;
+  if (!text.empty() && text.back() != '.' && text.back() != '?') text += '.';
+  r["message"] = {{"text", text}};
+  r["locations"] = ordered_json::array({location});
+  return r;
+}
+
+}  // namespace
+
+std::string sarif_log(const ToolInfo& tool, const std::vector<Finding>& findings) {
+  std::map<std::string, int> rule_index;
+  ordered_json rules = ordered_json::array();
+  for (const Rule& rule : tool.rules) {
+    rule_index[rule.id] = (int)rules.size();
+    rules.push_back(rule_descriptor(rule));
+  }
+  ordered_json results = ordered_json::array();
+  for (const Finding& f : findings) {
+    auto it = rule_index.find(f.rule);
+    results.push_back(result(f, it == rule_index.end() ? -1 : it->second));
+  }
+  ordered_json driver;
+  driver["name"] = tool.name;
+  driver["version"] = tool.version;
+  driver["semanticVersion"] = tool.version;
+  driver["rules"] = rules;
+  ordered_json run;
+  run["tool"] = {{"driver", driver}};
+  run["columnKind"] = "unicodeCodePoints";
+  run["results"] = results;
+  ordered_json log;
+  log["$schema"] = kSchema;
+  log["version"] = "2.1.0";
+  log["runs"] = ordered_json::array({run});
+  return log.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,21 @@
+// Findings as one SARIF 2.1.0 log, in the form code-scanning services ingest.
+#ifndef LOCALE_KEYS_OUTPUT_SARIF_H_
+#define LOCALE_KEYS_OUTPUT_SARIF_H_
+
+#include <string>
+#include <vector>
+
+#include "output/finding.h"
+#include "output/writers.h"
+
+namespace locale_keys {
+
+// The whole log, as valid UTF-8 JSON (bytes that are not UTF-8 become
+// U+FFFD). Locations are URIs relative to the project root (%SRCROOT%);
+// a finding without a line is placed at line 1 of its file, since code
+// scanning needs a line for every result.
+std::string sarif_log(const ToolInfo& tool, const std::vector<Finding>& findings);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_OUTPUT_SARIF_H_

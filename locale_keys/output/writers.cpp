@@ -1,0 +1,134 @@
+#include "output/writers.h"
+
+#include <nlohmann/json.hpp>
+
+#include "output/sarif.h"
+
+namespace locale_keys {
+
+using ordered_json = nlohmann::ordered_json;
+
+const std::vector<std::string>& format_names() {
+  static const std::vector<std::string> names = {"text", "gnu", "json", "sarif"};
+  return names;
+}
+
+std::optional<Format> parse_format(const std::string& name) {
+  if (name == "text") return Format::kText;
+  if (name == "gnu") return Format::kGnu;
+  if (name == "json") return Format::kJson;
+  if (name == "sarif") return Format::kSarif;
+  return std::nullopt;
+}
+
+std::string gnu_line(const Finding& f) {
+  std::string line = f.path;
+  if (f.line > 0) {
+    line += ":" + std::to_string(f.line);
+    if (f.column > 0) line += ":" + std::to_string(f.column);
+  }
+  return line + ": " + severity_name(f.severity) + ": " + f.message + " [" + f.rule + "]";
+}
+
+std::string json_line(const Finding& f) {
+  ordered_json j;
+  j["rule"] = f.rule;
+  j["severity"] = severity_name(f.severity);
+  j["path"] = f.path;
+  j["line"] = f.line > 0 ? ordered_json(f.line) : ordered_json(nullptr);
+  j["column"] = f.column > 0 ? ordered_json(f.column) : ordered_json(nullptr);
+  j["key"] = f.key ? ordered_json(*f.key) : ordered_json(nullptr);
+  j["message"] = f.message;
+  if (f.suggestion) j["suggestion"] = *f.suggestion;
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string path_uri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (unsigned char ch : path) {
+    bool plain = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+                 ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/';
+    if (plain) {
+      uri += (char)ch;
+    } else {
+      uri += '%';
+      uri += kHex[ch >> 4];
+      uri += kHex[ch & 15];
+    }
+  }
+  return uri;
+}
+
+namespace {
+
+void put_line(FILE* out, const std::string& line) {
+  fwrite(line.data(), 1, line.size(), out);
+  fputc('\n', out);
+}
+
+class TextWriter : public FindingWriter {
+ public:
+  explicit TextWriter(FILE* err) : err_(err) {}
+  void add(const Finding& f) override {
+    if (!f.text.empty()) {
+      fwrite(f.text.data(), 1, f.text.size(), err_);
+      return;
+    }
+    std::string line = "FAIL " + f.path;
+    if (f.line > 0) line += ":" + std::to_string(f.line);
+    put_line(err_, line + " " + f.message);
+  }
+
+ private:
+  FILE* err_;
+};
+
+class GnuWriter : public FindingWriter {
+ public:
+  explicit GnuWriter(FILE* out) : out_(out) {}
+  void add(const Finding& f) override { put_line(out_, gnu_line(f)); }
+
+ private:
+  FILE* out_;
+};
+
+class JsonWriter : public FindingWriter {
+ public:
+  explicit JsonWriter(FILE* out) : out_(out) {}
+  void add(const Finding& f) override { put_line(out_, json_line(f)); }
+
+ private:
+  FILE* out_;
+};
+
+class SarifWriter : public FindingWriter {
+ public:
+  SarifWriter(const ToolInfo& tool, FILE* out) : tool_(tool), out_(out) {}
+  void add(const Finding& f) override { findings_.push_back(f); }
+  void finish() override { put_line(out_, sarif_log(tool_, findings_)); }
+
+ private:
+  ToolInfo tool_;
+  FILE* out_;
+  std::vector<Finding> findings_;
+};
+
+}  // namespace
+
+std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, FILE* out,
+                                           FILE* err) {
+  switch (format) {
+    case Format::kText:
+      return std::make_unique<TextWriter>(err);
+    case Format::kGnu:
+      return std::make_unique<GnuWriter>(out);
+    case Format::kJson:
+      return std::make_unique<JsonWriter>(out);
+    case Format::kSarif:
+      return std::make_unique<SarifWriter>(tool, out);
+  }
+  return nullptr;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,64 @@
+// The output formats of findings: the test's text, GCC-style lines, JSON
+// Lines and SARIF 2.1.0.
+#ifndef LOCALE_KEYS_OUTPUT_WRITERS_H_
+#define LOCALE_KEYS_OUTPUT_WRITERS_H_
+
+#include <stdio.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/finding.h"
+#include "output/rules.h"
+
+namespace locale_keys {
+
+enum class Format { kText, kGnu, kJson, kSarif };
+
+// The format named `name` ("text", "gnu", "json", "sarif"), if any.
+std::optional<Format> parse_format(const std::string& name);
+
+// The names parse_format takes, in order.
+const std::vector<std::string>& format_names();
+
+// Writes findings as they come, in one format.
+class FindingWriter {
+ public:
+  virtual ~FindingWriter() = default;
+  // Writes or keeps one finding.
+  virtual void add(const Finding& f) = 0;
+  // Ends the output (SARIF writes its whole log here).
+  virtual void finish() {}
+};
+
+// What a SARIF log says of the tool and its rules.
+struct ToolInfo {
+  std::string name;
+  std::string version;
+  std::vector<Rule> rules;
+};
+
+// A writer for `format` on `out`. Text writes each finding's test line (or
+// "FAIL <path>[:<line>] <message>" where it has none) to `err`; every other
+// format writes to `out` only.
+std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, FILE* out,
+                                           FILE* err);
+
+// One finding as a GCC-style line, without its newline:
+// "path:line:column: severity: message [rule]"; the line and column parts
+// are left out where the finding has none.
+std::string gnu_line(const Finding& f);
+
+// One finding as a JSON object on one line, without its newline; bytes that
+// are not UTF-8 become U+FFFD.
+std::string json_line(const Finding& f);
+
+// `path` as a relative URI reference: every byte but unreserved ones and
+// '/' percent-encoded.
+std::string path_uri(const std::string& path);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_OUTPUT_WRITERS_H_
