@@ -22,13 +22,15 @@ namespace {
 
 using namespace locale_keys;
 
-// One line for a usage error: CLI11's message, newlines folded.
-int usage_error(const std::string& what) {
+// One line for a usage error, newlines folded, with where to find help:
+// `command` is the command whose options were being read, or "".
+int usage_error(const std::string& what, const std::string& command = "") {
   std::string line = what;
   for (char& ch : line)
     if (ch == '\n') ch = ' ';
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  fprintf(stderr, "locale_keys: %s (see 'locale_keys --help')\n", line.c_str());
+  std::string help = command.empty() ? "locale_keys --help" : "locale_keys " + command + " --help";
+  fprintf(stderr, "locale_keys: %s (see '%s')\n", line.c_str(), help.c_str());
   return kUsageError;
 }
 
@@ -68,11 +70,21 @@ int main(int argc, char** argv) {
                       "text: the test's own output (default); gnu: file:line:column: lines; "
                       "json: JSON Lines; sarif: a SARIF 2.1.0 log");
 
+  // A first word that is no option must name a command; CLI11 alone would
+  // only say that a command is required.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    for (const CLI::App* command : app.get_subcommands({})) known |= command->get_name() == argv[1];
+    if (!known) return usage_error(std::string("unknown command '") + argv[1] + "'");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    return usage_error(e.what());
+    std::string command;
+    for (const CLI::App* sub : app.get_subcommands({}))
+      if (sub->parsed()) command = sub->get_name();
+    return usage_error(e.what(), command);
   }
 
   if (check->parsed()) {

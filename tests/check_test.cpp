@@ -1,0 +1,251 @@
+// End-to-end: `locale_keys check` in its four formats, and its usage errors.
+// (Every run of the test elsewhere in the suite also compares `check` in
+// text format with it.)
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "project_tree.h"
+#include "test_util.h"
+
+namespace {
+
+class CheckTest : public ProjectTree {
+ protected:
+  void SetUp() override {
+    ProjectTree::SetUp();
+    // A key the tool always counts as used.
+    Write("locales/en.txt", "[theme_sky]\nSky\n");
+  }
+};
+
+// One rule's fixture and its finding in each format.
+struct RuleCase {
+  const char* rule;
+  std::function<void(CheckTest*)> make;
+  std::string gnu;   // the gnu line
+  std::string json;  // the JSON line
+};
+
+const char kOpenFailed[] =
+    "cannot open the locale file (missing, unreadable, or not a regular file)";
+
+class RuleTest : public CheckTest {
+ public:
+  // Public twins of the fixture's helpers, for the table's lambdas.
+  void W(const std::string& rel, const std::string& content) { Write(rel, content); }
+  void Rm(const std::string& rel) { remove(Path(rel).c_str()); }
+  void Chmod(const std::string& rel, mode_t mode) { chmod(Path(rel).c_str(), mode); }
+};
+
+std::string TooManyKeys() {
+  std::string de = "[theme_sky]\nHimmel\n";
+  for (int i = 0; i < 2048; i++) de += "[k" + std::to_string(i) + "]\nv\n";
+  return de;
+}
+
+const std::vector<RuleCase>& Rules() {
+  static const std::vector<RuleCase> rules = {
+      {"open-failed", [](CheckTest* t) { static_cast<RuleTest*>(t)->Rm("locales/en.txt"); },
+       std::string("locales/en.txt: error: ") + kOpenFailed + " [open-failed]",
+       std::string(R"({"rule":"open-failed","severity":"error","path":"locales/en.txt",)"
+                   R"("line":null,"column":null,"key":null,"message":")") +
+           kOpenFailed + "\"}"},
+      {"no-value",
+       [](CheckTest* t) { static_cast<RuleTest*>(t)->W("locales/en.txt", "[theme_sky]\nSky\n[a]\n---\n"); },
+       "locales/en.txt:3: error: key [a] has no value [no-value]",
+       R"({"rule":"no-value","severity":"error","path":"locales/en.txt","line":3,"column":null,)"
+       R"("key":"a","message":"key [a] has no value"})"},
+      {"too-many-keys",
+       [](CheckTest* t) { static_cast<RuleTest*>(t)->W("locales/de.txt", TooManyKeys()); },
+       "locales/de.txt:4097: error: too many locale keys: key [k2047] is dropped [too-many-keys]",
+       R"({"rule":"too-many-keys","severity":"error","path":"locales/de.txt","line":4097,)"
+       R"("column":null,"key":"k2047","message":"too many locale keys: key [k2047] is dropped"})"},
+      {"missing-english-key",
+       [](CheckTest* t) {
+         static_cast<RuleTest*>(t)->W("src/ui/a.c", "\n\tx = GetLocaleText(\"nope\");\n");
+       },
+       "src/ui/a.c:2:21: error: locale call missing English key [nope] [missing-english-key]",
+       R"({"rule":"missing-english-key","severity":"error","path":"src/ui/a.c","line":2,)"
+       R"("column":21,"key":"nope","message":"locale call missing English key [nope]"})"},
+      {"unused-key",
+       [](CheckTest* t) {
+         static_cast<RuleTest*>(t)->W("locales/en.txt", "[theme_sky]\nSky\n[old]\nOld\n");
+       },
+       "locales/en.txt:3: error: unused key [old] [unused-key]",
+       R"({"rule":"unused-key","severity":"error","path":"locales/en.txt","line":3,"column":null,)"
+       R"("key":"old","message":"unused key [old]"})"},
+      {"missing-translation",
+       [](CheckTest* t) { static_cast<RuleTest*>(t)->W("locales/fr.txt", "[other]\nx\n"); },
+       "locales/fr.txt: error: translation lacks the English key [theme_sky] [missing-translation]",
+       R"({"rule":"missing-translation","severity":"error","path":"locales/fr.txt","line":null,)"
+       R"("column":null,"key":"theme_sky","message":"translation lacks the English key [theme_sky]"})"},
+      {"locales-unreadable",
+       [](CheckTest* t) { static_cast<RuleTest*>(t)->Chmod("locales", 0311); },
+       "locales: error: cannot list the locales directory [locales-unreadable]",
+       R"({"rule":"locales-unreadable","severity":"error","path":"locales","line":null,)"
+       R"("column":null,"key":null,"message":"cannot list the locales directory"})"},
+  };
+  return rules;
+}
+
+TEST_F(RuleTest, EachRuleInEachFormat) {
+  for (const RuleCase& c : Rules()) {
+    SCOPED_TRACE(c.rule);
+    TearDown();
+    SetUp();
+    c.make(this);
+    // Runs as "nobody" when the suite runs as root, so that file modes count.
+    RunResult text = ::RunCompanion(root_, {"check", "--format=text"}, 60, true);
+    RunResult test = RunTool(root_, 60, true);
+    EXPECT_RUN(text, test.out, test.err, test.status);
+    EXPECT_RUN(::RunCompanion(root_, {"check", "--format=gnu"}, 60, true), c.gnu + "\n", "", 1);
+    EXPECT_RUN(::RunCompanion(root_, {"check", "--format=json"}, 60, true), c.json + "\n", "", 1);
+
+    RunResult sarif = ::RunCompanion(root_, {"check", "--format=sarif"}, 60, true);
+    EXPECT_EQ("", sarif.err);
+    EXPECT_EQ(1, sarif.status);
+    auto log = nlohmann::json::parse(sarif.out);
+    const auto& results = log["runs"][0]["results"];
+    ASSERT_EQ(1u, results.size());
+    EXPECT_EQ(c.rule, results[0]["ruleId"]);
+    EXPECT_EQ("error", results[0]["level"]);
+    const auto& rules = log["runs"][0]["tool"]["driver"]["rules"];
+    EXPECT_EQ(c.rule, rules[results[0]["ruleIndex"].get<int>()]["id"]);
+    auto json = nlohmann::json::parse(c.json);
+    const auto& where = results[0]["locations"][0]["physicalLocation"];
+    EXPECT_EQ(json["path"], where["artifactLocation"]["uri"]);
+    EXPECT_EQ(json["line"].is_null() ? nlohmann::json(1) : json["line"], where["region"]["startLine"]);
+    EXPECT_EQ(json["column"].is_null() ? nlohmann::json() : json["column"],
+              where["region"].value("startColumn", nlohmann::json()));
+  }
+}
+
+TEST_F(CheckTest, PassingProjectInEveryFormat) {
+  EXPECT_RUN(RunCompanion({"check"}), kPassed, "", 0);
+  EXPECT_RUN(RunCompanion({"check", "--format=gnu"}), "", "", 0);
+  EXPECT_RUN(RunCompanion({"check", "--format=json"}), "", "", 0);
+  RunResult sarif = RunCompanion({"check", "--format", "sarif"});
+  EXPECT_EQ(0, sarif.status);
+  auto log = nlohmann::json::parse(sarif.out);
+  EXPECT_EQ("2.1.0", log["version"]);
+  EXPECT_TRUE(log["runs"][0]["results"].empty());
+  EXPECT_EQ(7u, log["runs"][0]["tool"]["driver"]["rules"].size());
+}
+
+TEST_F(CheckTest, ProjectRootFromOption) {
+  Write("src/a.c", "GetLocaleText(\"nope\");\n");
+  // From elsewhere, with -C; paths stay relative to the project root.
+  RunResult r = ::RunCompanion(base_, {"check", "-C", "project", "--format=gnu"});
+  EXPECT_RUN(r,
+             "src/a.c:1:16: error: locale call missing English key [nope] [missing-english-key]\n",
+             "", 1);
+  EXPECT_RUN(::RunCompanion(base_, {"check", "-C", root_}), "",
+             Missing("src/a.c", "nope") + Verdict(1), 1);
+}
+
+TEST_F(CheckTest, BytesThatAreNotUtf8) {
+  // The gnu lines keep the bytes as the test prints them; JSON and SARIF
+  // are valid UTF-8, with U+FFFD for each byte that is not.
+  Write("src/caf\xe9 1.c", "GetLocaleText(\"k\xff\xc3\xa9\");\n");
+  EXPECT_RUN(RunCompanion({"check", "--format=gnu"}),
+             "src/caf\xe9 1.c:1:16: error: locale call missing English key [k\xff\xc3\xa9] "
+             "[missing-english-key]\n",
+             "", 1);
+  EXPECT_RUN(RunCompanion({"check", "--format=json"}),
+             R"({"rule":"missing-english-key","severity":"error","path":"src/caf)"
+             "\xef\xbf\xbd"
+             R"( 1.c","line":1,"column":16,"key":"k)"
+             "\xef\xbf\xbd\xc3\xa9"
+             R"(","message":"locale call missing English key [k)"
+             "\xef\xbf\xbd\xc3\xa9"
+             R"(]"})"
+             "\n",
+             "", 1);
+  auto log = nlohmann::json::parse(RunCompanion({"check", "--format=sarif"}).out);
+  const auto& result = log["runs"][0]["results"][0];
+  EXPECT_EQ("src/caf%E9%201.c", result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]);
+  EXPECT_EQ("locale call missing English key [k\xef\xbf\xbd\xc3\xa9].", result["message"]["text"]);
+}
+
+TEST_F(CheckTest, UsageErrors) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      {{}, "locale_keys: A subcommand is required (see 'locale_keys --help')\n"},
+      {{"frob"}, "locale_keys: unknown command 'frob' (see 'locale_keys --help')\n"},
+      {{"check", "--bogus"},
+       "locale_keys: The following argument was not expected: --bogus "
+       "(see 'locale_keys check --help')\n"},
+      {{"check", "stray"},
+       "locale_keys: The following argument was not expected: stray "
+       "(see 'locale_keys check --help')\n"},
+      {{"check", "-C"}, "locale_keys: -C: 1 required DIR missing (see 'locale_keys check --help')\n"},
+      {{"check", "--format=xml"},
+       "locale_keys: --format: xml not in {text,gnu,json,sarif} (see 'locale_keys check --help')\n"},
+      {{"check", "-C", "nowhere"},
+       "locale_keys: cannot enter directory 'nowhere': No such file or directory\n"},
+      {{"check", "-C", "project/locales/en.txt"},
+       "locale_keys: cannot enter directory 'project/locales/en.txt': Not a directory\n"},
+      {{"check", "-C", ""}, "locale_keys: cannot enter directory '': empty name\n"},
+  };
+  for (const Row& row : rows) {
+    std::string shown;
+    for (const auto& a : row.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_RUN(::RunCompanion(base_, row.args), "", row.err, 2);
+  }
+}
+
+TEST_F(CheckTest, HelpAndVersion) {
+  RunResult version = RunCompanion({"--version"});
+  EXPECT_RUN(version, "locale_keys 1.0.0\n", "", 0);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"check", "--help"}}) {
+    RunResult help = RunCompanion(args);
+    EXPECT_EQ(0, help.status);
+    EXPECT_EQ("", help.err);
+    EXPECT_NE(std::string::npos, help.out.find("Usage: locale_keys")) << help.out;
+  }
+  EXPECT_NE(std::string::npos, RunCompanion({"check", "--help"}).out.find("--format"));
+}
+
+// The SARIF multitool, where the suite was configured with it.
+std::string Multitool() { return LOCALE_KEYS_SARIF_MULTITOOL; }
+
+TEST_F(CheckTest, SarifPassesTheMultitoolValidation) {
+  if (Multitool().empty()) GTEST_SKIP() << "SARIF multitool not installed (see .ci/run)";
+  // One finding of each rule the project can show at once, an odd path,
+  // and a key that is not UTF-8.
+  Write("locales/en.txt", "[theme_sky]\nSky\n[old]\nOld\n");
+  Write("locales/de.txt", "[old]\n---\n" + TooManyKeys());
+  Write("src/odd name #1%.c", "GetLocaleText(\"k\xff\");\nFormatLocaleText(b, \"f\");\n");
+  Write("locales/fr.txt", "[other]\nx\n");
+  Mkdir("locales/broken.txt");
+  RunResult sarif = RunCompanion({"check", "--format=sarif"});
+  ASSERT_EQ(1, sarif.status);
+  std::set<std::string> rules;
+  const auto results = nlohmann::json::parse(sarif.out)["runs"][0]["results"];
+  for (const auto& result : results) rules.insert(result["ruleId"].get<std::string>());
+  EXPECT_EQ(6u, rules.size());  // all but locales-unreadable, which stops the run
+  std::string log = base_ + "/check.sarif", report = base_ + "/validation.sarif";
+  WriteFile(log, sarif.out);
+  std::string command = "'" + Multitool() + "' validate --rule-kind 'Sarif;Gh' -o '" + report +
+                        "' '" + log + "' >/dev/null 2>&1";
+  ASSERT_EQ(0, system(command.c_str()));
+  auto validation = nlohmann::json::parse(ReadFile(report));
+  for (const auto& result : validation["runs"][0]["results"]) {
+    // A result without a level is a warning.
+    EXPECT_NE("error", result.value("level", "warning")) << result.dump();
+  }
+}
+
+}  // namespace
