@@ -57,6 +57,8 @@ def test_install(prefix):
     r = run(["cmake", "--install", BUILD, "--prefix", prefix])
     check(r.returncode == 0, "cmake --install into a temporary prefix")
     for rel in ["bin/locale_keys_test", "share/man/man1/locale_keys_test.1",
+                "bin/locale_keys", "share/man/man1/locale_keys.1",
+                "share/bash-completion/completions/locale_keys",
                 "share/doc/locale-keys-test/README.md",
                 "share/locale-keys-test/pre-commit",
                 "share/locale-keys-test/locale-keys-test-matcher.json",
@@ -66,13 +68,62 @@ def test_install(prefix):
         check(os.path.exists(os.path.join(prefix, rel)), "installed " + rel)
     check(os.access(os.path.join(prefix, "bin/locale_keys_test"), os.X_OK), "binary is executable")
     if shutil.which("groff"):
-        r = run(["groff", "-man", "-ww", "-z", os.path.join(prefix, "share/man/man1/locale_keys_test.1")])
-        check(r.returncode == 0 and r.stdout == "" and r.stderr == "",
-              "man page renders without warnings: " + r.stderr.strip())
+        for page in ["locale_keys_test.1", "locale_keys.1"]:
+            r = run(["groff", "-man", "-ww", "-z", os.path.join(prefix, "share/man/man1", page)])
+            check(r.returncode == 0 and r.stdout == "" and r.stderr == "",
+                  page + " renders without warnings: " + r.stderr.strip())
     else:
         print("skip   groff not installed: man page not rendered")
     r = run(["locale_keys_test"], cwd=PASSING, env=env_with(prefix))
     check(r.returncode == 0 and r.stdout == "locale key tests passed\n", "installed binary runs")
+
+
+def test_completion(prefix):
+    script = os.path.join(prefix, "share/bash-completion/completions/locale_keys")
+    probe = r"""
+source "$1"
+t() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _locale_keys; echo "${COMPREPLY[*]}"; }
+t locale_keys ""
+t locale_keys check --format=
+t locale_keys check --f
+"""
+    r = run(["bash", "-c", probe, "probe", script])
+    check(r.returncode == 0 and r.stdout.splitlines() ==
+          ["check --help --version", "text gnu json sarif", "--format"],
+          "bash completion offers commands, options and formats: " + r.stdout + r.stderr)
+
+
+def test_editor_and_sarif_recipes(prefix, work):
+    check(r"locale_keys\ check\ --format=gnu" in recipe("editor"), "the editor recipe uses gnu lines")
+    r = run(["locale_keys", "check", "--format=gnu"], cwd=FAILING, env=env_with(prefix))
+    check(r.returncode == 1 and r.stdout.splitlines()[0] ==
+          "src/main.c:10:40: error: locale call missing English key [menu_strat] "
+          "[missing-english-key]", "gnu lines as GCC prints them: " + r.stdout)
+    step = recipe("github-sarif")
+    check("locale_keys check --format=sarif > locale-keys.sarif" in step
+          and "github/codeql-action/upload-sarif" in step and "sarif_file: locale-keys.sarif" in step,
+          "the README's SARIF upload step writes the log and uploads it")
+
+
+def test_pre_commit_framework(prefix, work):
+    hooks = open(os.path.join(SOURCE, ".pre-commit-hooks.yaml")).read()
+    check("- id: locale-keys" in hooks and "entry: locale_keys check" in hooks,
+          ".pre-commit-hooks.yaml offers the hook locale-keys")
+    if not shutil.which("pre-commit") or not os.path.isdir(os.path.join(SOURCE, ".git")):
+        print("skip   pre-commit (the framework) or the source's git repository missing")
+        return
+    env = env_with(prefix)
+    env["PRE_COMMIT_HOME"] = os.path.join(work, "pre-commit-home")
+    for root, passes in [(PASSING, True), (FAILING, False)]:
+        repo = copy_project(root, os.path.join(work, "framework-" + ("pass" if passes else "fail")))
+        git(["init", "-q"], repo, env)
+        git(["add", "-A"], repo, env)
+        r = run(["pre-commit", "try-repo", SOURCE, "locale-keys", "--all-files"], cwd=repo, env=env)
+        if passes:
+            check(r.returncode == 0, "pre-commit try-repo passes a passing project: " + r.stdout[-400:])
+        else:
+            check(r.returncode != 0 and "[unused-key]" in r.stdout,
+                  "pre-commit try-repo fails a failing project: " + r.stdout[-400:])
 
 
 def test_ctest(prefix, work):
@@ -208,6 +259,8 @@ def test_package(work):
         return
     contents = run(["dpkg-deb", "-c", deb]).stdout
     for path in ["./usr/bin/locale_keys_test", "./usr/share/man/man1/locale_keys_test.1",
+                 "./usr/bin/locale_keys", "./usr/share/man/man1/locale_keys.1",
+                 "./usr/share/bash-completion/completions/locale_keys",
                  "./usr/share/doc/locale-keys-test/README.md",
                  "./usr/share/locale-keys-test/pre-commit",
                  "./usr/share/locale-keys-test/locale-keys-test-matcher.json",
@@ -227,6 +280,9 @@ def main():
     try:
         prefix = os.path.join(work, "prefix")
         test_install(prefix)
+        test_completion(prefix)
+        test_editor_and_sarif_recipes(prefix, work)
+        test_pre_commit_framework(prefix, work)
         test_ctest(prefix, work)
         test_make(prefix, work)
         test_pre_commit(prefix, work)

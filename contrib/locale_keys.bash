@@ -1,0 +1,27 @@
+# bash completion for locale_keys: commands, their options, format names,
+# and directories after -C.
+_locale_keys() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local formats="text gnu json sarif"
+  local command="" i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      -C) ((i++)) ;;
+      -*) ;;
+      *) command=${COMP_WORDS[i]}; break ;;
+    esac
+  done
+  COMPREPLY=()
+  case $prev in
+    -C) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W "$formats" -- "$cur")); return ;;
+  esac
+  case $cur in
+    --format=*) COMPREPLY=($(compgen -W "$formats" -- "${cur#--format=}")); return ;;
+  esac
+  case $command in
+    "") COMPREPLY=($(compgen -W "check --help --version" -- "$cur")) ;;
+    check) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
+  esac
+}
+complete -F _locale_keys locale_keys
