@@ -20,8 +20,9 @@ _locale_keys() {
     --format=*) COMPREPLY=($(compgen -W "$formats" -- "${cur#--format=}")); return ;;
   esac
   case $command in
-    "") COMPREPLY=($(compgen -W "check --help --version" -- "$cur")) ;;
+    "") COMPREPLY=($(compgen -W "check lint --help --version" -- "$cur")) ;;
     check) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
+    lint) COMPREPLY=($(compgen -W "-C --format --strict --help" -- "$cur")) ;;
   esac
 }
 complete -F _locale_keys locale_keys

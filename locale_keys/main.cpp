@@ -2,6 +2,7 @@
 // scripts read, and the commands that need more than the test's fixed run.
 //
 //   locale_keys check [-C DIR] [--format=text|gnu|json|sarif]
+//   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
 //
 // Exit status: 0 when there is no error-level finding, 1 when there is,
 // 2 for a usage error or a project directory that cannot be entered.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "check/check.h"
+#include "lint/lint.h"
 #include "output/writers.h"
 #include "project.h"
 
@@ -70,6 +72,15 @@ int main(int argc, char** argv) {
                       "text: the test's own output (default); gnu: file:line:column: lines; "
                       "json: JSON Lines; sarif: a SARIF 2.1.0 log");
 
+  ProjectOptions lint_options;
+  bool strict = false;
+  CLI::App* lint = app.add_subcommand(
+      "lint", "Run the test's checks and the checks that need values: printf conversions, "
+              "stale and repeated keys, did-you-mean suggestions");
+  add_project_options(lint, &lint_options, "gnu",
+                      "gnu (default), text, json or sarif, as for check");
+  lint->add_flag("--strict", strict, "Exit with status 1 on warnings too");
+
   // A first word that is no option must name a command; CLI11 alone would
   // only say that a command is required.
   if (argc > 1 && argv[1][0] != '-') {
@@ -90,6 +101,10 @@ int main(int argc, char** argv) {
   if (check->parsed()) {
     if (!enter_project(check_options.dir)) return kUsageError;
     return run_check(*parse_format(check_options.format));
+  }
+  if (lint->parsed()) {
+    if (!enter_project(lint_options.dir)) return kUsageError;
+    return run_lint(*parse_format(lint_options.format), strict);
   }
   return usage_error("no command given");
 }

@@ -42,9 +42,46 @@ const std::vector<Rule>& test_rules() {
   return rules;
 }
 
+const std::vector<Rule>& lint_rules() {
+  static const std::vector<Rule> rules = {
+      {"format-mismatch", "FormatMismatch", Severity::kError,
+       "A translation's printf conversions differ from English's.",
+       "FormatLocaleText uses the translated text as a printf format with the arguments the "
+       "code passes for English. A translation that consumes other arguments (another type, "
+       "another length modifier, more or fewer arguments) is undefined behaviour: wrong "
+       "output, or a crash. Make the translation consume the same arguments as English; "
+       "numbered conversions such as %2$s may reorder them."},
+      {"format-invalid", "FormatInvalid", Severity::kError,
+       "A text passed to FormatLocaleText is no valid printf format.",
+       "The text of a key passed to FormatLocaleText has a lone % at the end, an unknown "
+       "conversion, or numbered and unnumbered conversions mixed. Write a literal percent "
+       "sign as %%."},
+      {"format-unsafe", "FormatUnsafe", Severity::kError,
+       "A text passed to FormatLocaleText has a %n conversion.",
+       "%n writes to memory through an argument the code never passes. It is never needed in "
+       "a translation: remove it (a percent sign before a word is written %%)."},
+      {"stale-key", "StaleKey", Severity::kWarning, "A translation has a key English lacks.",
+       "The translation has an entry whose key is not in locales/en.txt, often a key renamed "
+       "or removed in English. The application never shows it. Rename it to the English key "
+       "it stands for, or remove it."},
+      {"duplicate-key", "DuplicateKey", Severity::kWarning,
+       "A key heads more than one entry in one file.",
+       "Only one entry of a repeated key can be the one the application shows. Merge the "
+       "entries into one."},
+  };
+  return rules;
+}
+
+std::vector<Rule> all_rules() {
+  std::vector<Rule> rules = test_rules();
+  rules.insert(rules.end(), lint_rules().begin(), lint_rules().end());
+  return rules;
+}
+
 const Rule* find_rule(const std::string& id) {
-  for (const Rule& rule : test_rules())
-    if (rule.id == id) return &rule;
+  for (const auto* list : {&test_rules(), &lint_rules()})
+    for (const Rule& rule : *list)
+      if (rule.id == id) return &rule;
   return nullptr;
 }
 

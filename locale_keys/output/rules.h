@@ -25,6 +25,12 @@ struct Rule {
 // The rules of locale_keys_test, in the order its checks run.
 const std::vector<Rule>& test_rules();
 
+// The rules lint adds to the test's.
+const std::vector<Rule>& lint_rules();
+
+// The test's rules, then lint's.
+std::vector<Rule> all_rules();
+
 // The rule with `id`, or nullptr.
 const Rule* find_rule(const std::string& id);
 

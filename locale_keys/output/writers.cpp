@@ -75,7 +75,7 @@ class TextWriter : public FindingWriter {
       fwrite(f.text.data(), 1, f.text.size(), err_);
       return;
     }
-    std::string line = "FAIL " + f.path;
+    std::string line = (f.severity == Severity::kError ? "FAIL " : "WARN ") + f.path;
     if (f.line > 0) line += ":" + std::to_string(f.line);
     put_line(err_, line + " " + f.message);
   }

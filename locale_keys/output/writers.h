@@ -40,9 +40,10 @@ struct ToolInfo {
   std::vector<Rule> rules;
 };
 
-// A writer for `format` on `out`. Text writes each finding's test line (or
-// "FAIL <path>[:<line>] <message>" where it has none) to `err`; every other
-// format writes to `out` only.
+// A writer for `format` on `out`. Text writes each finding's test line (or,
+// where it has none, "FAIL <path>[:<line>] <message>" for an error and
+// "WARN ..." for a warning) to `err`; every other format writes to `out`
+// only.
 std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, FILE* out,
                                            FILE* err);
 

@@ -134,5 +134,5 @@ void subset_add_key(key_subset* subset, const key_set* set, const char* key) {
   if (!subset || !key) return;
   size_t len = strlen(key);
   int slot = keys_find_hashed(set, key, len, keys_hash(key, len));
-  if (slot >= 0) subset->member[slot] = 1;
+  if (slot >= 0) subset->member[slot] |= kInSubset;
 }

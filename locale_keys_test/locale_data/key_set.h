@@ -46,8 +46,14 @@ inline const char* keys_at(const key_set* set, int slot) { return set->bytes + s
 // never hold a key English lacks, so it can never overflow, and marking a
 // key that a lookup in English has found costs one store.
 struct key_subset {
-  uint8_t member[kMaxKeys];  // 1 for each slot of the set that is in the subset
+  uint8_t member[kMaxKeys];  // 0 for a slot not in the subset; else kInSubset and more flags
 };
+
+// Flags of a slot in a key_subset.
+const uint8_t kInSubset = 1;
+// For the used set: the key is passed as a literal to FormatLocaleText, so
+// its texts are printf formats.
+const uint8_t kUsedInFormatCall = 2;
 
 // Empties the subset.
 void subset_clear(key_subset* subset);

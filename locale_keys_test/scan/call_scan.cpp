@@ -110,7 +110,7 @@ void act_on_key(scan_context* c, int is_format, size_t column, const char* key, 
   if (len > (size_t)kMaxKeyBytes) len = kMaxKeyBytes;
   int slot = keys_find_hashed(c->english, key, len, keys_hash(key, len));
   if (slot >= 0) {
-    if (c->used) c->used->member[slot] = 1;
+    if (c->used) c->used->member[slot] |= (uint8_t)(kInSubset | (is_format ? kUsedInFormatCall : 0));
   } else if (!is_format) {
     if (c->report_get) report_missing_english_key(c->path, c->line, (long long)column, key, len);
   } else if (c->format_findings == kPrint) {

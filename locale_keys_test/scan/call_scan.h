@@ -32,8 +32,8 @@ enum scan_mode {
   // GetLocaleText findings of the file first, then all FormatLocaleText
   // findings, each in line order.
   kScanReport = 1,
-  // Add each key `english` holds to `used`, a subset of `english`; prints
-  // nothing.
+  // Add each key `english` holds to `used`, a subset of `english`, marking
+  // those passed to FormatLocaleText with kUsedInFormatCall; prints nothing.
   kScanCollect = 2,
 };
 

@@ -356,6 +356,21 @@ TEST_F(CallScanTest, FindingsCarryTheColumnWhereTheKeyStarts) {
   EXPECT_EQ(expected, seen);
 }
 
+TEST_F(CallScanTest, CollectMarksKeysPassedToFormatLocaleText) {
+  // "Known" is the first quoted text after FormatLocaleText's parenthesis,
+  // so it counts as that call's key too; "a\\" is taken only by the
+  // GetLocaleText pass.
+  Collect(
+      "GetLocaleText(\"known\"); FormatLocaleText(b, \"also_known\");\n"
+      "FormatLocaleText(x, GetLocaleText(\"Known\"));\nGetLocaleText(\"a\\\"\n");
+  std::vector<int> flags;
+  for (int i = 0; i < english_.count; i++) flags.push_back(used_.member[i]);
+  // English order: known, also_known, a\, Known, k127.
+  const std::vector<int> expected = {kInSubset, kInSubset | kUsedInFormatCall, kInSubset,
+                                     kInSubset | kUsedInFormatCall, 0};
+  EXPECT_EQ(expected, flags);
+}
+
 TEST_F(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {
   StderrCapture err;
   const int both = kScanReport | kScanCollect;

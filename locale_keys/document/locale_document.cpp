@@ -1,0 +1,78 @@
+#include "document/locale_document.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <unordered_set>
+
+#include "locale_data/key_set.h"
+#include "locale_data/locale_file.h"
+#include "regular_file.h"
+
+namespace locale_keys {
+
+std::vector<std::string> LocaleDocument::keys() const {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const LocaleEntry& e : entries)
+    if (seen.insert(e.key).second) out.push_back(e.key);
+  return out;
+}
+
+void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
+  doc->entries.clear();
+  doc->first_entry = bytes.size();
+  const char* data = bytes.data();
+  const size_t size = bytes.size();
+  char key[kMaxKeyBytes + 1];
+  long long line = 0;
+  LocaleEntry* current = nullptr;
+  for (size_t at = 0; at < size;) {
+    // The loader's piece: up to and including a newline, at most
+    // kLocalePieceBytes bytes.
+    size_t limit = size - at < kLocalePieceBytes ? size - at : kLocalePieceBytes;
+    const char* nl = (const char*)memchr(data + at, '\n', limit);
+    size_t piece = nl ? (size_t)(nl - (data + at)) + 1 : limit;
+    const char* nul = (const char*)memchr(data + at, '\0', piece);
+    size_t len = nul ? (size_t)(nul - (data + at)) : piece;
+    trim_newline(data + at, &len);
+    line++;
+    if (parse_key_line(data + at, len, key, sizeof key)) {
+      if (current) current->end = at;
+      doc->entries.emplace_back();
+      current = &doc->entries.back();
+      current->key = key;
+      current->line = line;
+      current->begin = at;
+      current->header_starts_line = at == 0 || data[at - 1] == '\n';
+      if (doc->entries.size() == 1) doc->first_entry = at;
+    } else if (current && line_has_value(data + at, len)) {
+      current->values.emplace_back(data + at, len);
+    }
+    at += piece;
+  }
+  if (current) current->end = size;
+}
+
+bool read_locale_document(const std::string& path, LocaleDocument* doc) {
+  doc->path = path;
+  doc->bytes.clear();
+  doc->entries.clear();
+  doc->first_entry = 0;
+  int fd = open_regular_file(AT_FDCWD, path.c_str(), 0, nullptr);
+  if (fd < 0) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a read error ends input, as it does for the loader
+    doc->bytes.append(buffer, (size_t)n);
+  }
+  close(fd);
+  parse_locale_document(doc->bytes, doc);
+  return true;
+}
+
+}  // namespace locale_keys

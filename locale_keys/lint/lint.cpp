@@ -1,0 +1,166 @@
+#include "lint/lint.h"
+
+#include <dirent.h>
+#include <stdio.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "check/check.h"
+#include "checks/translations.h"
+#include "document/locale_document.h"
+#include "findings.h"
+#include "lint/printf_format.h"
+#include "lint/suggest.h"
+#include "test_run.h"
+
+namespace locale_keys {
+
+namespace {
+
+std::string bracketed(const std::string& key) { return "[" + key + "]"; }
+
+// What one lint run has found so far, and where it goes.
+struct LintRun {
+  FindingWriter* writer = nullptr;
+  std::unique_ptr<KeySuggester> suggester;  // over the English file's keys
+  int errors = 0;
+  int warnings = 0;
+
+  void add(const Finding& f) {
+    (f.severity == Severity::kError ? errors : warnings)++;
+    writer->add(f);
+  }
+
+  void add(const std::string& rule, const std::string& path, long long line,
+           const std::string& key, const std::string& message) {
+    Finding f;
+    f.rule = rule;
+    f.severity = find_rule(rule)->severity;
+    f.path = path;
+    f.line = line;
+    f.key = key;
+    f.message = message;
+    add(f);
+  }
+
+  // Adds "did you mean" to a message, and the suggestion to the finding.
+  void suggest(Finding* f) {
+    if (!suggester || !f->key) return;
+    if (auto near = suggester->nearest(*f->key)) {
+      f->suggestion = *near;
+      f->message += "; did you mean " + bracketed(*near) + "?";
+    }
+  }
+};
+
+// The test's findings, with a suggestion where a key is not English.
+void from_test(const finding* record, void* context) {
+  auto* run = static_cast<LintRun*>(context);
+  Finding f = finding_from_record(*record);
+  if (record->rule == kRuleMissingEnglishKey) run->suggest(&f);
+  run->add(f);
+}
+
+// What the translations are compared with.
+struct English {
+  std::unordered_set<std::string> keys;             // every key of the English file
+  std::unordered_set<std::string> format_keys;      // English keys passed to FormatLocaleText
+  std::unordered_map<std::string, CFormat> formats;  // their valid English formats
+};
+
+// Lints the entries of one document: repeated keys, keys English lacks
+// (translations only), and the formats of keys passed to FormatLocaleText.
+void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bool is_english) {
+  std::unordered_map<std::string, long long> first_line;
+  for (const LocaleEntry& e : doc.entries) {
+    auto seen = first_line.emplace(e.key, e.line);
+    if (!seen.second)
+      run->add("duplicate-key", doc.path, e.line, e.key,
+               "key " + bracketed(e.key) + " repeats the entry at line " +
+                   std::to_string(seen.first->second));
+    if (!is_english && !english->keys.count(e.key)) {
+      Finding f;
+      f.rule = "stale-key";
+      f.severity = Severity::kWarning;
+      f.path = doc.path;
+      f.line = e.line;
+      f.key = e.key;
+      f.message = "key " + bracketed(e.key) + " is not in English";
+      run->suggest(&f);
+      run->add(f);
+    }
+    if (e.values.empty() || !english->format_keys.count(e.key)) continue;
+    CFormat format = parse_c_format_lines(e.values);
+    if (!format.valid) {
+      run->add("format-invalid", doc.path, e.line, e.key,
+               "key " + bracketed(e.key) + " is no valid format: " + format.error);
+      continue;
+    }
+    if (format.writes_memory)
+      run->add("format-unsafe", doc.path, e.line, e.key,
+               "key " + bracketed(e.key) + " has " + format.unsafe_conversion +
+                   ", which writes to memory");
+    if (is_english) {
+      english->formats.emplace(e.key, format);  // the first valid entry is the reference
+      continue;
+    }
+    auto reference = english->formats.find(e.key);
+    if (reference == english->formats.end()) continue;
+    std::string difference = format_difference(reference->second, format);
+    if (!difference.empty())
+      run->add("format-mismatch", doc.path, e.line, e.key,
+               "key " + bracketed(e.key) + ": " + difference);
+  }
+}
+
+// The checks that need values, after the test's checks got through.
+void lint_values(LintRun* run, const LocaleDocument& english_doc) {
+  English english;
+  for (const LocaleEntry& e : english_doc.entries) english.keys.insert(e.key);
+  const test_run_sets* sets = test_run_result();
+  for (int i = 0; i < sets->english.count; i++)
+    if (sets->used.member[i] & kUsedInFormatCall) english.format_keys.insert(keys_at(&sets->english, i));
+  lint_document(run, english_doc, &english, true);
+
+  // The translations, as the test selects and orders them.
+  DIR* dir = opendir(kLocalesDir);
+  if (!dir) return;
+  while (struct dirent* entry = readdir(dir)) {
+    if (!is_translation_file_name(entry->d_name)) continue;
+    char path[512];
+    snprintf(path, sizeof path, "%s/%s", kLocalesDir, entry->d_name);
+    LocaleDocument doc;
+    if (read_locale_document(path, &doc)) lint_document(run, doc, &english, false);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+int run_lint(Format format, bool strict) {
+  auto writer = make_writer(format, tool_info(all_rules()), stdout, stderr);
+  LintRun run;
+  run.writer = writer.get();
+  LocaleDocument english_doc;
+  if (read_locale_document(kEnglishPath, &english_doc))
+    run.suggester = std::make_unique<KeySuggester>(english_doc.keys());
+
+  set_finding_handler(from_test, &run);
+  int reached = run_locale_key_checks();
+  set_finding_handler(nullptr, nullptr);
+  if (reached) lint_values(&run, english_doc);
+  writer->finish();
+
+  const int counted = run.errors + (strict ? run.warnings : 0);
+  if (format == Format::kText && reached) {
+    if (counted == 0)
+      fputs("locale key tests passed\n", stdout);
+    else
+      fprintf(stderr, "%d locale key test failure(s)\n", counted);
+  }
+  return reached && counted == 0 ? 0 : 1;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,52 @@
+#include "lint/suggest.h"
+
+#include <gtest/gtest.h>
+
+namespace locale_keys {
+namespace {
+
+TEST(EditDistanceTest, Table) {
+  struct Row {
+    const char* a;
+    const char* b;
+    int distance;  // with a limit of 3
+  } rows[] = {
+      {"menu_start", "menu_start", 0}, {"menu_strat", "menu_start", 1},  // transposition
+      {"menu_stat", "menu_start", 1},  {"menu_stort", "menu_start", 1},
+      {"menu_srtat", "menu_start", 2}, {"abc", "", 3},
+      {"", "abcdef", 4},               {"ca", "abc", 3},  // optimal string alignment
+      {"kitten", "sitting", 3},        {"abcdef", "badcfe", 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+    EXPECT_EQ(row.distance, edit_distance(row.a, row.b, 3));
+    EXPECT_EQ(row.distance, edit_distance(row.b, row.a, 3));
+  }
+}
+
+TEST(KeySuggesterTest, Table) {
+  KeySuggester suggester({"menu_start", "menu_stats", "settings_title", "ok", "abcd", "abce"});
+  struct Row {
+    const char* key;
+    const char* nearest;  // "" for none
+  } rows[] = {
+      {"menu_strat", "menu_start"},         // transposition
+      {"settings_titel", "settings_title"},  // transposition at the end
+      {"setings_title", "settings_title"},   // one letter off
+      {"settngs_titl", "settings_title"},    // two off
+      {"sttngs_titl", ""},                   // three off
+      {"menu_stat", ""},                     // one from both "menu_start" and "menu_stats"
+      {"abcf", ""},                          // two equally near, and too short for 2
+      {"ox", ""},                            // too short: 1 is not less than half of 2
+      {"okk", "ok"},                         // 1 is less than half of 3
+      {"menu_start", ""},                    // English has it
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(row.nearest, suggester.nearest(row.key).value_or(""));
+    EXPECT_EQ(row.nearest, suggester.nearest(row.key).value_or(""));  // remembered
+  }
+}
+
+}  // namespace
+}  // namespace locale_keys

@@ -1,0 +1,13 @@
+// Compares the locale document reader with the test's own loader on a file.
+#ifndef LOCALE_KEYS_TEST_TESTS_DOCUMENT_CHECK_H_
+#define LOCALE_KEYS_TEST_TESTS_DOCUMENT_CHECK_H_
+
+#include <string>
+
+// Loads the file at `path` with load_locale_keys and reads it with
+// read_locale_document; returns "" when both see the same keys in the same
+// order (up to the key set's capacity), the same entries without value (key
+// and header line, in order) and the same open failure, else what differs.
+std::string CompareDocumentWithLoader(const std::string& path);
+
+#endif  // LOCALE_KEYS_TEST_TESTS_DOCUMENT_CHECK_H_

@@ -1,0 +1,174 @@
+// End-to-end: `locale_keys lint`, one small project per rule.
+#include <stdlib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "project_tree.h"
+#include "test_util.h"
+
+namespace {
+
+const char kEnglish[] = "[minutes]\n%d minutes of %s\n[natural]\n100% natural\n[theme_sky]\nSky\n";
+
+class LintTest : public ProjectTree {
+ protected:
+  void SetUp() override {
+    ProjectTree::SetUp();
+    // One key of each kind: a format key, a plain text, and one the
+    // application chooses at run time.
+    Write("locales/en.txt", kEnglish);
+    Write("src/a.c",
+          "FormatLocaleText(b, n, \"minutes\", m, s);\nputs(GetLocaleText(\"natural\"));\n");
+  }
+  RunResult Lint(const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> args = {"lint"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunCompanion(args);
+  }
+};
+
+TEST_F(LintTest, CleanProject) {
+  Write("locales/de.txt", "[minutes]\n%d Minuten von %s\n[natural]\n100% natürlich\n[theme_sky]\nHimmel\n");
+  EXPECT_RUN(Lint(), "", "", 0);
+  EXPECT_RUN(Lint({"--format=text"}), kPassed, "", 0);
+  EXPECT_RUN(Lint({"--strict"}), "", "", 0);
+}
+
+// One rule's project and its gnu lines.
+struct RuleRow {
+  const char* rule;
+  const char* translation;  // locales/de.txt
+  const char* english;      // locales/en.txt, or "" for the fixture's
+  std::string gnu;
+  int status;
+};
+
+TEST_F(LintTest, EachRule) {
+  const std::vector<RuleRow> rows = {
+      {"format-mismatch", "[minutes]\n%s Minuten\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:1: error: key [minutes]: argument 1: English has %d (int), the "
+       "translation has %s (char *) [format-mismatch]\n",
+       1},
+      {"format-mismatch, fewer", "[minutes]\n%d Minuten\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:1: error: key [minutes]: argument 2: English has %s (char *), the "
+       "translation has none [format-mismatch]\n",
+       1},
+      {"format-mismatch, the % f trap",
+       "[minutes]\n%d Minuten von %s, 50% frei\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:1: error: key [minutes]: argument 3: English has none, the translation "
+       "has % f (double) [format-mismatch]\n",
+       1},
+      {"reordered numbered", "[minutes]\nvon %2$s: %1$d Minuten\n[natural]\nx\n[theme_sky]\ny\n",
+       "", "", 0},
+      {"format-invalid in English", "[minutes]\nx\n[natural]\nx\n[theme_sky]\ny\n",
+       "[minutes]\nProgress 100%\n[natural]\n100% natural\n[theme_sky]\nSky\n",
+       "locales/en.txt:1: error: key [minutes] is no valid format: a lone % at the end "
+       "[format-invalid]\n",
+       1},
+      {"format-invalid, mixed", "[minutes]\n%1$d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n",
+       "",
+       "locales/de.txt:1: error: key [minutes] is no valid format: numbered and unnumbered "
+       "conversions are mixed (at \"%s\") [format-invalid]\n",
+       1},
+      {"format-unsafe", "[minutes]\n%d Minuten von %s%n\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:1: error: key [minutes] has %n, which writes to memory [format-unsafe]\n"
+       "locales/de.txt:1: error: key [minutes]: argument 3: English has none, the translation "
+       "has %n (int *) [format-mismatch]\n",
+       1},
+      {"stale-key", "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n[minute]\nalt\n",
+       "",
+       "locales/de.txt:7: warning: key [minute] is not in English; did you mean [minutes]? "
+       "[stale-key]\n",
+       0},
+      {"duplicate-key",
+       "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n[minutes]\n%s %d\n", "",
+       "locales/de.txt:7: warning: key [minutes] repeats the entry at line 1 [duplicate-key]\n"
+       "locales/de.txt:7: error: key [minutes]: argument 1: English has %d (int), the "
+       "translation has %s (char *) [format-mismatch]\n",
+       1},
+  };
+  for (const RuleRow& row : rows) {
+    SCOPED_TRACE(row.rule);
+    Write("locales/de.txt", row.translation);
+    Write("locales/en.txt", row.english[0] ? row.english : kEnglish);
+    EXPECT_RUN(Lint(), row.gnu, "", row.status);
+  }
+}
+
+TEST_F(LintTest, TextsThatAreNoFormatsAreNotChecked) {
+  // "natural" is only ever passed to GetLocaleText, "theme_sky" only chosen
+  // at run time: "100% n..." would be %n as a format.
+  Write("locales/de.txt", "[minutes]\n%d Minuten von %s\n[natural]\n100% natürlich %s\n"
+                          "[theme_sky]\n50% n\n");
+  EXPECT_RUN(Lint(), "", "", 0);
+}
+
+TEST_F(LintTest, SuggestionsForKeysThatAreNotEnglish) {
+  Write("locales/de.txt", "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n");
+  Write("src/b.c", "GetLocaleText(\"minuets\");\nGetLocaleText(\"zzz\");\n");
+  EXPECT_RUN(Lint(),
+             "src/b.c:1:16: error: locale call missing English key [minuets]; did you mean "
+             "[minutes]? [missing-english-key]\n"
+             "src/b.c:2:16: error: locale call missing English key [zzz] [missing-english-key]\n",
+             "", 1);
+  RunResult json = Lint({"--format=json"});
+  EXPECT_EQ(
+      R"({"rule":"missing-english-key","severity":"error","path":"src/b.c","line":1,"column":16,)"
+      R"("key":"minuets","message":"locale call missing English key [minuets]; did you mean )"
+      R"([minutes]?","suggestion":"minutes"})"
+      "\n"
+      R"({"rule":"missing-english-key","severity":"error","path":"src/b.c","line":2,"column":16,)"
+      R"("key":"zzz","message":"locale call missing English key [zzz]"})"
+      "\n",
+      json.out);
+  // Text keeps the test's own lines.
+  EXPECT_RUN(Lint({"--format=text"}), "",
+             Missing("src/b.c", "minuets") + Missing("src/b.c", "zzz", 2) + Verdict(2), 1);
+}
+
+TEST_F(LintTest, WarningsFailOnlyWhenStrict) {
+  Write("locales/de.txt", "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n[old]\nz\n");
+  const std::string warning = "locales/de.txt:7: warning: key [old] is not in English [stale-key]\n";
+  EXPECT_RUN(Lint(), warning, "", 0);
+  EXPECT_RUN(Lint({"--strict"}), warning, "", 1);
+  EXPECT_RUN(Lint({"--format=text"}), kPassed, "WARN locales/de.txt:7 key [old] is not in English\n", 0);
+  EXPECT_RUN(Lint({"--format=text", "--strict"}), "",
+             "WARN locales/de.txt:7 key [old] is not in English\n" + Verdict(1), 1);
+}
+
+TEST_F(LintTest, EarlyStopReportsOnlyTheTestsFindings) {
+  Write("locales/en.txt", "[minutes]\n---\n");
+  Write("locales/de.txt", "[minutes]\n%s\n[stale]\nx\n");
+  EXPECT_RUN(Lint(), "locales/en.txt:1: error: key [minutes] has no value [no-value]\n", "", 1);
+  EXPECT_RUN(Lint({"--format=text"}), "", "FAIL locales/en.txt key [minutes] has no value\n", 1);
+}
+
+TEST_F(LintTest, SarifWithLintRulesPassesValidation) {
+  const std::string tool = LOCALE_KEYS_SARIF_MULTITOOL;
+  Write("locales/de.txt", "[minutes]\n%s %n\n[natural]\nx\n[theme_sky]\ny\n[minute]\nz\n[minute]\nz\n");
+  RunResult sarif = Lint({"--format=sarif"});
+  ASSERT_EQ(1, sarif.status);
+  auto log = nlohmann::json::parse(sarif.out);
+  const auto& run = log["runs"][0];
+  EXPECT_EQ(12u, run["tool"]["driver"]["rules"].size());
+  std::vector<std::string> rules;
+  for (const auto& r : run["results"]) rules.push_back(r["ruleId"].get<std::string>() + " " +
+                                                       r["level"].get<std::string>());
+  const std::vector<std::string> expected = {"format-unsafe error", "format-mismatch error",
+                                             "stale-key warning", "duplicate-key warning",
+                                             "stale-key warning"};
+  EXPECT_EQ(expected, rules);
+  if (tool.empty()) GTEST_SKIP() << "SARIF multitool not installed (see .ci/run)";
+  std::string log_path = base_ + "/lint.sarif", report = base_ + "/validation.sarif";
+  WriteFile(log_path, sarif.out);
+  ASSERT_EQ(0, system(("'" + tool + "' validate --rule-kind 'Sarif;Gh' -o '" + report + "' '" +
+                       log_path + "' >/dev/null 2>&1")
+                          .c_str()));
+  const auto validation = nlohmann::json::parse(ReadFile(report));
+  for (const auto& result : validation["runs"][0]["results"])
+    EXPECT_NE("error", result.value("level", "warning")) << result.dump();
+}
+
+}  // namespace
