@@ -3,6 +3,7 @@
 //
 //   locale_keys check [-C DIR] [--format=text|gnu|json|sarif]
 //   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
+//   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
 //
 // Exit status: 0 when there is no error-level finding, 1 when there is,
 // 2 for a usage error or a project directory that cannot be entered.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "check/check.h"
+#include "fix/fix.h"
 #include "lint/lint.h"
 #include "output/writers.h"
 #include "project.h"
@@ -81,6 +83,23 @@ int main(int argc, char** argv) {
                       "gnu (default), text, json or sarif, as for check");
   lint->add_flag("--strict", strict, "Exit with status 1 on warnings too");
 
+  ProjectOptions fix_options;
+  FixActions actions;
+  bool write = false;
+  CLI::App* fix = app.add_subcommand(
+      "fix", "Add the English keys translations lack, remove unused and stale keys; "
+             "without --write, print the changes as a unified diff");
+  fix->add_option("-C", fix_options.dir, "Project root (default: the working directory)")
+      ->type_name("DIR");
+  fix->add_flag("--add-missing", actions.add_missing,
+                "Give each translation an entry for every English key it lacks, with English's text");
+  fix->add_flag("--remove-unused", actions.remove_unused,
+                "Remove every entry of the keys the test finds unused, from English and every translation");
+  fix->add_flag("--remove-stale", actions.remove_stale,
+                "Remove from each translation every entry of a key English lacks");
+  fix->add_flag("--write", write,
+                "Make the changes (default: print them as a unified diff, exit 1 if there are any)");
+
   // A first word that is no option must name a command; CLI11 alone would
   // only say that a command is required.
   if (argc > 1 && argv[1][0] != '-') {
@@ -101,6 +120,13 @@ int main(int argc, char** argv) {
   if (check->parsed()) {
     if (!enter_project(check_options.dir)) return kUsageError;
     return run_check(*parse_format(check_options.format));
+  }
+  if (fix->parsed()) {
+    if (!actions.add_missing && !actions.remove_unused && !actions.remove_stale)
+      return usage_error("fix needs at least one of --add-missing, --remove-unused, --remove-stale",
+                         "fix");
+    if (!enter_project(fix_options.dir)) return kUsageError;
+    return run_fix(actions, write);
   }
   if (lint->parsed()) {
     if (!enter_project(lint_options.dir)) return kUsageError;

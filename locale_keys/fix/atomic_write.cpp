@@ -1,0 +1,93 @@
+#include "fix/atomic_write.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace locale_keys {
+
+namespace {
+
+ssize_t system_write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int system_fsync(int fd) { return ::fsync(fd); }
+int system_rename(const char* from, const char* to) { return ::rename(from, to); }
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool fail(std::string* error, const std::string& what) {
+  *error = what + ": " + strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+const WriteCalls& system_write_calls() {
+  static const WriteCalls calls = {system_write, system_fsync, system_rename};
+  return calls;
+}
+
+bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
+                  const WriteCalls& calls) {
+  struct stat original;
+  if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
+  const std::string dir = directory_of(path);
+  // A dot name beside the file: on the same file system, so the rename is
+  // atomic, and hidden from a listing by name as a translation ("x.txt").
+  std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  std::vector<char> temp(dir.size() + base.size() + 32);
+  snprintf(temp.data(), temp.size(), "%s/.%s.XXXXXX", dir.c_str(), base.c_str());
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return fail(error, "cannot make a temporary file in " + dir);
+
+  auto give_up = [&](const std::string& what) {
+    int saved = errno;
+    close(fd);
+    unlink(temp.data());
+    errno = saved;
+    return fail(error, what);
+  };
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = calls.write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return give_up("cannot write the new content");
+    }
+    done += (size_t)n;
+  }
+  if (fchmod(fd, original.st_mode & 07777) != 0) return give_up("cannot set its permissions");
+  // Keep the owner where we may (as root); elsewhere the new file is ours,
+  // as it would be after any editor's save.
+  if (fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
+    return give_up("cannot set its owner");
+  if (calls.fsync(fd) != 0) return give_up("cannot flush the new content to disk");
+  if (close(fd) != 0) {
+    unlink(temp.data());
+    return fail(error, "cannot close the new content");
+  }
+  if (calls.rename(temp.data(), path.c_str()) != 0) {
+    int saved = errno;
+    unlink(temp.data());
+    errno = saved;
+    return fail(error, "cannot rename the new content over it");
+  }
+  // Make the rename itself durable.
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+  return true;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,33 @@
+// Replaces a file's content so that a reader, a crash or a kill sees the old
+// file or the new one, never a partial one.
+#ifndef LOCALE_KEYS_FIX_ATOMIC_WRITE_H_
+#define LOCALE_KEYS_FIX_ATOMIC_WRITE_H_
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace locale_keys {
+
+// The system calls the write goes through; tests replace one to make it fail.
+struct WriteCalls {
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+
+// The real calls.
+const WriteCalls& system_write_calls();
+
+// Writes `bytes` to a new temporary file in the directory of `path` (which
+// names the file itself, not a link to it), flushes it to disk, gives it the
+// permission bits (and, where allowed, the owner) of the file at `path`, and
+// renames it over `path`. On failure the file at `path` is left as it was,
+// the temporary file is removed, and false is returned with the reason in
+// *error.
+bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
+                  const WriteCalls& calls = system_write_calls());
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_FIX_ATOMIC_WRITE_H_

@@ -1,0 +1,89 @@
+#include "fix/atomic_write.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace locale_keys {
+namespace {
+
+ssize_t failing_write(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+ssize_t short_write(int fd, const void* data, size_t size) {
+  // Half of what is asked, then a failure: a partial file must not remain.
+  static int calls = 0;
+  if (++calls % 2 == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::write(fd, data, size / 2 + 1);
+}
+int failing_fsync(int) {
+  errno = EIO;
+  return -1;
+}
+int failing_rename(const char*, const char*) {
+  errno = EXDEV;
+  return -1;
+}
+
+TEST(ReplaceFileTest, ReplacesAndKeepsPermissions) {
+  std::string dir = MakeTempDir();
+  std::string path = dir + "/de.txt";
+  WriteFile(path, "old\n");
+  chmod(path.c_str(), 0640);
+  std::string error;
+  ASSERT_TRUE(replace_file(path, "new\r\ncontent", &error)) << error;
+  EXPECT_EQ("new\r\ncontent", ReadFile(path));
+  struct stat st;
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  EXPECT_EQ(std::vector<std::string>{"de.txt"}, ListDir(dir));
+  RemoveTree(dir);
+}
+
+TEST(ReplaceFileTest, EveryFailureLeavesTheOriginalWhole) {
+  const WriteCalls& real = system_write_calls();
+  struct Row {
+    const char* name;
+    WriteCalls calls;
+    std::string error;
+  } rows[] = {
+      {"write", {failing_write, real.fsync, real.rename},
+       "cannot write the new content: No space left on device"},
+      {"short write", {short_write, real.fsync, real.rename},
+       "cannot write the new content: Input/output error"},
+      {"fsync", {real.write, failing_fsync, real.rename},
+       "cannot flush the new content to disk: Input/output error"},
+      {"rename", {real.write, real.fsync, failing_rename},
+       "cannot rename the new content over it: Invalid cross-device link"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string dir = MakeTempDir();
+    std::string path = dir + "/de.txt";
+    const std::string original = "[a]\nA\n" + std::string(100000, 'x');
+    WriteFile(path, original);
+    std::string error;
+    EXPECT_FALSE(replace_file(path, std::string(300000, 'n'), &error, row.calls));
+    EXPECT_EQ(row.error, error);
+    EXPECT_EQ(original, ReadFile(path));
+    EXPECT_EQ(std::vector<std::string>{"de.txt"}, ListDir(dir));  // no temporary file left
+    RemoveTree(dir);
+  }
+}
+
+TEST(ReplaceFileTest, MissingDirectoryOrFile) {
+  std::string error;
+  EXPECT_FALSE(replace_file("/nonexistent/dir/de.txt", "x", &error));
+  EXPECT_EQ("cannot read its status: No such file or directory", error);
+}
+
+}  // namespace
+}  // namespace locale_keys

@@ -1,0 +1,19 @@
+// `locale_keys fix`: adds the English keys translations lack, removes unused
+// and stale keys, and changes nothing else.
+#ifndef LOCALE_KEYS_FIX_FIX_H_
+#define LOCALE_KEYS_FIX_FIX_H_
+
+#include "fix/plan.h"
+
+namespace locale_keys {
+
+// Plans the fix in the working directory (the project root), checks every
+// file to change, then prints a unified diff (without `write`) or makes the
+// changes. Returns the exit status: without `write`, 1 when there is
+// something to change and 0 when not; with `write`, 0 once done (1 if a
+// write failed); 2 when it refuses (nothing is written then).
+int run_fix(const FixActions& actions, bool write);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_FIX_FIX_H_

@@ -1,0 +1,135 @@
+#include "fix/plan.h"
+
+#include <string.h>
+
+#include <unordered_map>
+
+#include "locale_data/locale_file.h"
+
+namespace locale_keys {
+
+namespace {
+
+// The line ending a file uses: that of its first line, LF if it has none.
+std::string line_ending_of(const std::string& bytes) {
+  size_t nl = bytes.find('\n');
+  return nl != std::string::npos && nl > 0 && bytes[nl - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// A line without its ending ("\n" or "\r\n").
+std::string without_ending(const std::string& line) {
+  size_t n = line.size();
+  if (n > 0 && line[n - 1] == '\n') {
+    n--;
+    if (n > 0 && line[n - 1] == '\r') n--;
+  }
+  return line.substr(0, n);
+}
+
+// True if some piece of the physical line has a value, as the loader sees it.
+bool line_holds_value(const std::string& line) {
+  for (size_t at = 0; at < line.size();) {
+    size_t piece = line.size() - at < kLocalePieceBytes ? line.size() - at : kLocalePieceBytes;
+    const char* p = line.data() + at;
+    const char* nul = (const char*)memchr(p, '\0', piece);
+    size_t len = nul ? (size_t)(nul - p) : piece;
+    trim_newline(p, &len);
+    if (line_has_value(p, len)) return true;
+    at += piece;
+  }
+  return false;
+}
+
+int distinct_keys(const std::vector<const LocaleEntry*>& entries) {
+  std::unordered_set<std::string> keys;
+  for (const LocaleEntry* e : entries) keys.insert(e->key);
+  return (int)keys.size();
+}
+
+}  // namespace
+
+std::vector<std::string> english_keys_after(const LocaleDocument& english,
+                                            const std::unordered_set<std::string>& unused,
+                                            const FixActions& actions) {
+  std::vector<std::string> keys;
+  for (const std::string& key : english.keys())
+    if (!(actions.remove_unused && unused.count(key))) keys.push_back(key);
+  return keys;
+}
+
+std::string new_entry_text(const LocaleDocument& english, const LocaleEntry& entry,
+                           const std::string& eol) {
+  // The header line runs from the header to the end of its physical line.
+  std::string text;
+  size_t at = entry.begin;
+  bool header = true;
+  while (at < entry.end) {
+    size_t nl = english.bytes.find('\n', at);
+    size_t end = nl == std::string::npos || nl >= entry.end ? entry.end : nl + 1;
+    std::string line = english.bytes.substr(at, end - at);
+    if (header || line_holds_value(line)) text += without_ending(line) + eol;
+    header = false;
+    at = end;
+  }
+  return text;
+}
+
+FilePlan plan_english(const LocaleDocument& english, const std::unordered_set<std::string>& unused,
+                      const FixActions& actions) {
+  FilePlan plan;
+  std::vector<const LocaleEntry*> kept;
+  for (const LocaleEntry& e : english.entries) {
+    if (actions.remove_unused && unused.count(e.key)) {
+      plan.edits.remove(e.begin, e.end - e.begin);
+      plan.removed++;
+    } else {
+      kept.push_back(&e);
+    }
+  }
+  plan.keys_after = distinct_keys(kept);
+  return plan;
+}
+
+FilePlan plan_translation(const LocaleDocument& translation, const LocaleDocument& english,
+                          const std::vector<std::string>& english_keys,
+                          const std::unordered_set<std::string>& unused, const FixActions& actions) {
+  FilePlan plan;
+  plan.edits.eol = line_ending_of(translation.bytes);
+  std::unordered_set<std::string> in_english(english_keys.begin(), english_keys.end());
+
+  // Removals, and where each key that stays first has its entry.
+  std::vector<const LocaleEntry*> kept;
+  std::unordered_map<std::string, size_t> entry_end;  // key -> end of its first kept entry
+  for (const LocaleEntry& e : translation.entries) {
+    bool goes = (actions.remove_unused && unused.count(e.key)) ||
+                (actions.remove_stale && !in_english.count(e.key));
+    if (goes) {
+      plan.edits.remove(e.begin, e.end - e.begin);
+      plan.removed++;
+      continue;
+    }
+    kept.push_back(&e);
+    entry_end.emplace(e.key, e.end);
+  }
+
+  if (actions.add_missing) {
+    std::unordered_map<std::string, const LocaleEntry*> first_english;
+    for (const LocaleEntry& e : english.entries) first_english.emplace(e.key, &e);
+    // Before the first kept entry; where none is kept, where the first entry
+    // was (before the removed ones), or at the end of a file without entries.
+    size_t anchor = kept.empty() ? translation.first_entry : kept.front()->begin;
+    for (const std::string& key : english_keys) {
+      auto has = entry_end.find(key);
+      if (has != entry_end.end()) {
+        anchor = has->second;
+        continue;
+      }
+      plan.edits.insert(anchor, new_entry_text(english, *first_english.at(key), plan.edits.eol));
+      plan.added++;
+    }
+  }
+  plan.keys_after = distinct_keys(kept) + plan.added;
+  return plan;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,356 @@
+// End-to-end: `locale_keys fix`. Random trees for its promises (a fixed
+// project, nothing else touched, the diff is the write, a second run is
+// empty), and a table of refusals that must leave every file as it was.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "project_tree.h"
+#include "test_util.h"
+
+namespace {
+
+// Every regular file under `dir` (links not followed), by relative path,
+// with its bytes; a link as "-> target".
+std::map<std::string, std::string> Snapshot(const std::string& dir, const std::string& rel = "") {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ListDir(dir + "/" + rel)) {
+    std::string path = rel.empty() ? name : rel + "/" + name;
+    std::string full = dir + "/" + path;
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(full.c_str(), target, sizeof target);
+      files[path] = "-> " + std::string(target, n > 0 ? (size_t)n : 0);
+    } else if (S_ISDIR(st.st_mode)) {
+      auto sub = Snapshot(dir, path);
+      files.insert(sub.begin(), sub.end());
+    } else if (S_ISREG(st.st_mode)) {
+      files[path] = ReadFile(full);
+    } else {
+      files[path] = "(special)";
+    }
+  }
+  return files;
+}
+
+class FixTest : public ProjectTree {
+ protected:
+  RunResult Fix(const std::vector<std::string>& actions, bool write = false) const {
+    std::vector<std::string> args = {"fix"};
+    args.insert(args.end(), actions.begin(), actions.end());
+    if (write) args.push_back("--write");
+    return RunCompanion(args);
+  }
+};
+
+const std::vector<std::string> kAll = {"--add-missing", "--remove-unused", "--remove-stale"};
+
+TEST_F(FixTest, AddsRemovesAndKeepsEverythingElse) {
+  Write("locales/en.txt",
+        "# English\n[title] (shown on the home screen)\nOlvessa\n\n[minutes]\n%d minutes\n"
+        "---\n  second line\n[gone]\nGone\n[theme_sky]\nSky");
+  Write("locales/de.txt", "[title]\r\nTitel\r\n[old]\r\nalt\r\n[theme_sky]\r\nHimmel");
+  Write("locales/fr.txt", "\xef\xbb\xbf# bytes kept: \xff\n[theme_sky]\nCiel");
+  Write("src/a.c", "GetLocaleText(\"title\"); FormatLocaleText(b, \"minutes\");\n");
+  RunResult dry = Fix(kAll);
+  EXPECT_RUN(dry,
+             "--- a/locales/en.txt\n+++ b/locales/en.txt\n@@ -6,7 +6,5 @@\n"
+             " %d minutes\n ---\n   second line\n-[gone]\n-Gone\n [theme_sky]\n Sky\n"
+             "\\ No newline at end of file\n"
+             "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -1,6 +1,7 @@\n"
+             " [title]\r\n Titel\r\n-[old]\r\n-alt\r\n+[minutes]\r\n+%d minutes\r\n"
+             "+  second line\r\n [theme_sky]\r\n Himmel\n\\ No newline at end of file\n"
+             "--- a/locales/fr.txt\n+++ b/locales/fr.txt\n@@ -1,3 +1,8 @@\n"
+             " \xef\xbb\xbf# bytes kept: \xff\n+[title] (shown on the home screen)\n+Olvessa\n"
+             "+[minutes]\n+%d minutes\n+  second line\n [theme_sky]\n Ciel\n"
+             "\\ No newline at end of file\n",
+             "", 1);
+
+  EXPECT_RUN(Fix(kAll, true), "",
+             "locales/en.txt: 0 entries added, 1 entry removed\n"
+             "locales/de.txt: 1 entry added, 1 entry removed\n"
+             "locales/fr.txt: 2 entries added, 0 entries removed\n",
+             0);
+  EXPECT_EQ("[title]\r\nTitel\r\n[minutes]\r\n%d minutes\r\n  second line\r\n[theme_sky]\r\nHimmel",
+            ReadFile(Path("locales/de.txt")));
+  EXPECT_RUN(Run(), kPassed, "", 0);
+  EXPECT_RUN(Fix(kAll), "", "", 0);
+}
+
+TEST_F(FixTest, NewEntriesFollowEnglishOrder) {
+  Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n[d]\nD\n[theme_sky]\nS\n");
+  Write("src/a.c", "GetLocaleText(\"a\") GetLocaleText(\"b\") GetLocaleText(\"c\") GetLocaleText(\"d\")\n");
+  // The file's own order is kept; b goes after a, d after c; with no key
+  // before it, a new first key goes before the first entry.
+  Write("locales/de.txt", "intro\n[c]\nc\n[a]\na\n");
+  Write("locales/fr.txt", "[d]\nd\n");
+  EXPECT_EQ(0, Fix({"--add-missing"}, true).status);
+  EXPECT_EQ("intro\n[c]\nc\n[d]\nD\n[theme_sky]\nS\n[a]\na\n[b]\nB\n", ReadFile(Path("locales/de.txt")));
+  EXPECT_EQ("[a]\nA\n[b]\nB\n[c]\nC\n[d]\nd\n[theme_sky]\nS\n", ReadFile(Path("locales/fr.txt")));
+}
+
+TEST_F(FixTest, LinkedTranslations) {
+  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+  Write("shared/de.txt", "[theme_sky]\nHimmel\n");
+  Symlink("../shared/de.txt", "locales/de.txt");
+  Symlink("de.txt", "locales/de-at.txt");  // a second name for the same file
+  RunResult dry = Fix({"--add-missing"});
+  EXPECT_RUN(dry,
+             "--- a/shared/de.txt\n+++ b/shared/de.txt\n@@ -1,2 +1,4 @@\n [theme_sky]\n Himmel\n"
+             "+[theme_ocean]\n+Ocean\n",
+             "", 1);
+  EXPECT_RUN(Fix({"--add-missing"}, true), "", "shared/de.txt: 1 entry added, 0 entries removed\n", 0);
+  EXPECT_EQ("-> ../shared/de.txt", Snapshot(root_)["locales/de.txt"]);
+  EXPECT_EQ("[theme_sky]\nHimmel\n[theme_ocean]\nOcean\n", ReadFile(Path("shared/de.txt")));
+}
+
+// A refusal: how to make it, and the lines it gives.
+struct RefusalRow {
+  const char* name;
+  void (*make)(FixTest* t);
+  std::string err;  // %ROOT% stands for the project root's real path
+};
+
+class RefusalTest : public FixTest {
+ public:
+  void W(const std::string& rel, const std::string& content) { Write(rel, content); }
+  void L(const std::string& target, const std::string& rel) { Symlink(target, rel); }
+  void D(const std::string& rel) { Mkdir(rel); }
+  void F(const std::string& rel) { Fifo(rel); }
+  std::string B() const { return base_; }
+};
+
+TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
+  const std::string prefix = "locale_keys: refusing to fix: ";
+  const std::vector<RefusalRow> rows = {
+      {"English entry without value",
+       [](FixTest* t) { static_cast<RefusalTest*>(t)->W("locales/en.txt", "[theme_sky]\nSky\n[a]\n"); },
+       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL locales/en.txt key [a] "
+                "has no value)\n"},
+      {"no English file", [](FixTest* t) { remove((static_cast<RefusalTest*>(t)->B() + "/project/locales/en.txt").c_str()); },
+       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL open locales/en.txt)\n"},
+      {"English with too many keys",
+       [](FixTest* t) {
+         std::string en = "[theme_sky]\nSky\n";
+         for (int i = 0; i < 2048; i++) en += "[k" + std::to_string(i) + "]\nv\n";
+         static_cast<RefusalTest*>(t)->W("locales/en.txt", en);
+       },
+       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL too many locale keys)\n"},
+      {"a directory", [](FixTest* t) { static_cast<RefusalTest*>(t)->D("locales/dir.txt"); },
+       prefix + "locales/dir.txt is not a regular file\n"},
+      {"a FIFO", [](FixTest* t) { static_cast<RefusalTest*>(t)->F("locales/fifo.txt"); },
+       prefix + "locales/fifo.txt is not a regular file\n"},
+      {"a dangling link", [](FixTest* t) { static_cast<RefusalTest*>(t)->L("nowhere.txt", "locales/gone.txt"); },
+       prefix + "locales/gone.txt is a symbolic link to nothing\n"},
+      {"a link outside",
+       [](FixTest* t) {
+         auto* r = static_cast<RefusalTest*>(t);
+         WriteFile(r->B() + "/outside.txt", "[x]\ny\n");
+         r->L("../../outside.txt", "locales/out.txt");
+       },
+       prefix + "locales/out.txt is a symbolic link to a file outside the project (%BASE%/outside.txt)\n"},
+      {"a header inside a longer line",
+       [](FixTest* t) {
+         static_cast<RefusalTest*>(t)->W("locales/long.txt",
+                                         "[theme_sky]\n" + std::string(511, 'v') + "[x]\ny\n");
+       },
+       prefix + "locales/long.txt has a header inside a longer line (line 3), where an edit could "
+                "split the line\n"},
+      {"more keys than the test holds",
+       [](FixTest* t) {
+         std::string en = "[theme_sky]\nSky\n", de = "[theme_sky]\nHimmel\n";
+         for (int i = 0; i < 2047; i++) en += "[k" + std::to_string(i) + "]\nv\n";
+         for (int i = 0; i < 5; i++) de += "[stale" + std::to_string(i) + "]\nv\n";
+         auto* r = static_cast<RefusalTest*>(t);
+         r->W("locales/en.txt", en);
+         r->W("locales/de.txt", de);
+         std::string src;
+         for (int i = 0; i < 2047; i++) src += "GetLocaleText(\"k" + std::to_string(i) + "\")\n";
+         r->W("src/all.c", src);
+       },
+       prefix + "locales/de.txt would hold 2053 keys, more than the test holds (2048)\n"},
+  };
+  for (const RefusalRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+    Write("locales/ok.txt", "[theme_sky]\nHimmel\n");  // to change, and unchanged by a refusal
+    row.make(this);
+    std::string err = row.err;
+    size_t at = err.find("%BASE%");
+    if (at != std::string::npos) {
+      char real[4096];
+      err.replace(at, 6, realpath(base_.c_str(), real));
+    }
+    const auto before = Snapshot(root_);
+    EXPECT_RUN(Fix({"--add-missing"}, false), "", err, 2);
+    EXPECT_RUN(Fix({"--add-missing"}, true), "", err, 2);
+    EXPECT_EQ(before, Snapshot(root_));
+  }
+}
+
+TEST_F(RefusalTest, FilesThatAreNotWritable) {
+  // As user "nobody" when the suite runs as root: root may write anything.
+  chmod(base_.c_str(), 0755);
+  chmod(root_.c_str(), 0755);
+  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+  Write("locales/de.txt", "[theme_sky]\nHimmel\n");
+  Write("locales/fr.txt", "[theme_sky]\nCiel\n[theme_sky]\nx\n");
+  chmod(Path("locales").c_str(), 0755);
+  if (geteuid() != 0) chmod(Path("locales/de.txt").c_str(), 0444);
+  const auto before = Snapshot(root_);
+  RunResult r = ::RunCompanion(root_, {"fix", "--add-missing", "--write"}, 60, true);
+  EXPECT_RUN(r, "",
+             "locale_keys: refusing to fix: locales/de.txt is not writable\n"
+             "locale_keys: refusing to fix: locales/fr.txt is not writable\n",
+             2);
+  EXPECT_EQ(before, Snapshot(root_));
+}
+
+TEST_F(FixTest, UsageErrors) {
+  EXPECT_RUN(Fix({}), "",
+             "locale_keys: fix needs at least one of --add-missing, --remove-unused, "
+             "--remove-stale (see 'locale_keys fix --help')\n",
+             2);
+  EXPECT_RUN(Fix({"--write"}), "",
+             "locale_keys: fix needs at least one of --add-missing, --remove-unused, "
+             "--remove-stale (see 'locale_keys fix --help')\n",
+             2);
+}
+
+// A random project: English with odd but valid entries, sources that use
+// some keys, translations with missing, stale and repeated keys, in LF,
+// CRLF, without a final newline, with bytes that are not UTF-8.
+void WriteRandomProject(FixTest* t, std::mt19937* rng, std::set<std::string>* english_keys) {
+  auto* r = static_cast<RefusalTest*>(t);
+  auto pick = [&](int n) { return (int)((*rng)() % (unsigned)n); };
+  const std::vector<std::string> values = {"text", "  indented", "%d of %s", "caf\xc3\xa9",
+                                           "\xff\xfe raw", "---x", "[]", "a ] b"};
+  auto entry = [&](const std::string& key, const std::string& eol) {
+    std::string e = "[" + key + "]" + (pick(4) == 0 ? " after ]" : "") + eol;
+    if (pick(4) == 0) e += eol;                    // a blank line
+    if (pick(5) == 0) e += "---" + eol;            // not a value
+    int n = 1 + pick(3);
+    for (int i = 0; i < n; i++) e += values[(size_t)pick((int)values.size())] + eol;
+    return e;
+  };
+  int n = 3 + pick(25);
+  std::vector<std::string> keys;
+  std::string en = pick(3) == 0 ? "preamble line\n" : "";
+  for (int i = 0; i < n; i++) {
+    keys.push_back("key_" + std::to_string(i) + (pick(6) == 0 ? "_\xe9" : ""));
+    english_keys->insert(keys.back());
+    en += entry(keys.back(), "\n");
+  }
+  if (pick(3) == 0) en.pop_back();  // no final newline
+  r->W("locales/en.txt", en);
+  std::string src;
+  for (const auto& k : keys)
+    if (pick(3) != 0) src += "GetLocaleText(\"" + k + "\");\n";
+  r->W("src/main.c", src);
+  r->W("src/notes.txt", "not a source\n");
+  r->W("locales/index.txt", "de\nfr\n");
+  int translations = 1 + pick(4);
+  for (int t = 0; t < translations; t++) {
+    std::string eol = pick(3) == 0 ? "\r\n" : "\n";
+    std::string text = pick(4) == 0 ? "# header" + eol : "";
+    for (const auto& k : keys) {
+      if (pick(3) == 0) continue;  // missing
+      text += entry(k, eol);
+      if (pick(10) == 0) text += entry(k, eol);  // repeated
+    }
+    for (int s = pick(3); s > 0; s--) text += entry("stale_" + std::to_string(pick(1000)), eol);
+    if (pick(3) == 0 && !text.empty()) text.resize(text.size() - eol.size());
+    r->W("locales/t" + std::to_string(t) + ".txt", text);
+  }
+}
+
+TEST_F(RefusalTest, RandomProjects) {
+  const bool have_patch = system("command -v patch >/dev/null 2>&1") == 0;
+  std::mt19937 rng(2026);
+  const std::vector<std::vector<std::string>> action_sets = {
+      kAll, {"--add-missing"}, {"--remove-unused"}, {"--remove-stale"},
+      {"--add-missing", "--remove-stale"}};
+  for (int round = 0; round < 40; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TearDown();
+    SetUp();
+    std::set<std::string> english;
+    WriteRandomProject(this, &rng, &english);
+    const std::vector<std::string>& actions = action_sets[(size_t)round % action_sets.size()];
+    const auto before = Snapshot(root_);
+
+    RunResult dry = Fix(actions);
+    ASSERT_EQ("", dry.err);
+    ASSERT_TRUE(dry.status == 0 || dry.status == 1);
+    EXPECT_EQ(before, Snapshot(root_));  // a dry run writes nothing
+    std::string patched = base_ + "/patched";
+    if (have_patch) {
+      ASSERT_EQ(0, system(("cp -a '" + root_ + "' '" + patched + "'").c_str()));
+      WriteFile(base_ + "/fix.diff", dry.out);
+      ASSERT_EQ(0, system(("cd '" + patched + "' && patch -s -p1 < ../fix.diff").c_str()));
+    }
+
+    RunResult wrote = Fix(actions, true);
+    ASSERT_EQ(0, wrote.status) << wrote.err;
+    const auto after = Snapshot(root_);
+    if (have_patch) {
+      EXPECT_EQ(after, Snapshot(patched)) << "the diff applied with patch";
+    }
+    EXPECT_EQ(dry.status == 0, before == after);
+
+    // Only English and the translations change.
+    for (const auto& [path, bytes] : before) {
+      bool locale = path.rfind("locales/", 0) == 0 && path != "locales/index.txt";
+      if (!locale) {
+        EXPECT_EQ(bytes, after.at(path)) << path;
+      }
+    }
+    // What the test says afterwards.
+    auto check = RunCompanion({"check", "--format=json"});
+    std::string findings = check.out;
+    if (actions.size() == 3 || actions[0] == "--add-missing") {
+      EXPECT_EQ(std::string::npos, findings.find("missing-translation")) << findings;
+    }
+    if (actions.size() == 3 || actions[0] == "--remove-unused") {
+      EXPECT_EQ(std::string::npos, findings.find("unused-key")) << findings;
+    }
+    // Every entry that stays is byte for byte what it was: each old entry's
+    // text is found in the new file, or its key was removed.
+    for (const auto& [path, bytes] : before) {
+      if (path.rfind("locales/t", 0) != 0) continue;
+      const std::string& now = after.at(path);
+      size_t at = 0;
+      while ((at = bytes.find('[', at)) != std::string::npos) {
+        if (at > 0 && bytes[at - 1] != '\n') {
+          at++;
+          continue;
+        }
+        size_t next = bytes.find("\n[", at);
+        std::string text = bytes.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+        std::string key = text.substr(1, text.find(']') - 1);
+        bool may_go = english.count(key) == 0 || findings.find("[" + key + "]") != std::string::npos ||
+                      std::find(actions.begin(), actions.end(), "--remove-unused") != actions.end();
+        if (!may_go) {
+          EXPECT_NE(std::string::npos, now.find(text)) << path << ": " << text;
+        }
+        at++;
+      }
+    }
+    // A second run has nothing to do.
+    EXPECT_RUN(Fix(actions), "", "", 0);
+  }
+}
+
+}  // namespace
