@@ -20,9 +20,10 @@ _locale_keys() {
     --format=*) COMPREPLY=($(compgen -W "$formats" -- "${cur#--format=}")); return ;;
   esac
   case $command in
-    "") COMPREPLY=($(compgen -W "check lint --help --version" -- "$cur")) ;;
+    "") COMPREPLY=($(compgen -W "check lint fix --help --version" -- "$cur")) ;;
     check) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
     lint) COMPREPLY=($(compgen -W "-C --format --strict --help" -- "$cur")) ;;
+    fix) COMPREPLY=($(compgen -W "-C --add-missing --remove-unused --remove-stale --write --help" -- "$cur")) ;;
   esac
 }
 complete -F _locale_keys locale_keys

@@ -218,6 +218,20 @@ TEST_F(RefusalTest, FilesThatAreNotWritable) {
   EXPECT_EQ(before, Snapshot(root_));
 }
 
+TEST_F(RefusalTest, LocalesThatCannotBeListed) {
+  chmod(base_.c_str(), 0755);
+  chmod(root_.c_str(), 0755);
+  Write("locales/en.txt", "[theme_sky]\nSky\n");
+  Write("locales/de.txt", "[x]\ny\n");
+  chmod(Path("locales").c_str(), 0311);  // searchable, not listable
+  for (const char* action : {"--add-missing", "--remove-unused"}) {
+    SCOPED_TRACE(action);
+    EXPECT_RUN(::RunCompanion(root_, {"fix", action}, 60, true), "",
+               "locale_keys: refusing to fix: locales cannot be listed\n", 2);
+  }
+  chmod(Path("locales").c_str(), 0755);
+}
+
 TEST_F(FixTest, UsageErrors) {
   EXPECT_RUN(Fix({}), "",
              "locale_keys: fix needs at least one of --add-missing, --remove-unused, "

@@ -15,6 +15,7 @@
 #include "findings.h"
 #include "fix/atomic_write.h"
 #include "locale_data/key_set.h"
+#include "locale_data/locale_file.h"
 #include "project.h"
 #include "test_run.h"
 
@@ -26,14 +27,12 @@ namespace {
 struct TestFindings {
   std::unordered_set<std::string> unused;  // keys of unused-key findings
   std::vector<std::string> english_problems;
-  bool locales_unreadable = false;
 };
 
 void collect(const finding* f, void* context) {
   auto* seen = static_cast<TestFindings*>(context);
   std::string path = f->path ? f->path : "";
   if (f->rule == kRuleUnusedKey) seen->unused.insert(std::string(f->key, f->key_len));
-  if (f->rule == kRuleLocalesUnreadable) seen->locales_unreadable = true;
   if (path == kEnglishPath &&
       (f->rule == kRuleOpenFailed || f->rule == kRuleNoValue || f->rule == kRuleTooManyKeys)) {
     std::string text(f->text, f->text_len);
@@ -94,29 +93,36 @@ std::string entries(int n) { return std::to_string(n) + (n == 1 ? " entry" : " e
 
 int run_fix(const FixActions& actions, bool write) {
   // The test's own view first: English as it loads it, and the unused keys.
+  // Only the unused keys need the whole run, with its scan of the sources.
   TestFindings found;
   set_finding_handler(collect, &found);
-  int reached = run_locale_key_checks();
+  if (actions.remove_unused) {
+    run_locale_key_checks();  // where it stops early, its findings say why
+  } else {
+    static key_set english_set;
+    load_locale_keys(kEnglishPath, &english_set);
+  }
   set_finding_handler(nullptr, nullptr);
   std::vector<std::string> refusals;
   for (const std::string& problem : found.english_problems)
     refusals.push_back(std::string(kEnglishPath) + " cannot be loaded as the test loads it (" +
                        problem + ")");
-  if (refusals.empty() && !reached && found.locales_unreadable)
+  std::vector<std::string> names;
+  DIR* dir = refusals.empty() ? opendir(kLocalesDir) : nullptr;
+  if (dir) {
+    while (struct dirent* entry = readdir(dir))
+      if (is_translation_file_name(entry->d_name)) names.push_back(entry->d_name);
+    closedir(dir);
+  } else if (refusals.empty()) {
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
+  }
   if (!refusals.empty()) {
     for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to fix: %s\n", r.c_str());
     return kUsageError;
   }
+  std::sort(names.begin(), names.end());
 
   const std::string root = real_path(".");
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(kLocalesDir)) {
-    while (struct dirent* entry = readdir(dir))
-      if (is_translation_file_name(entry->d_name)) names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
 
   std::vector<Target> targets;
   targets.reserve(names.size() + 1);  // `changes` points into it
