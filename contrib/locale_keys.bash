@@ -3,6 +3,7 @@
 _locale_keys() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local formats="text gnu json sarif"
+  [[ ${COMP_WORDS[1]} == stats ]] && formats="text json html"
   local command="" i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
@@ -20,9 +21,10 @@ _locale_keys() {
     --format=*) COMPREPLY=($(compgen -W "$formats" -- "${cur#--format=}")); return ;;
   esac
   case $command in
-    "") COMPREPLY=($(compgen -W "check lint fix --help --version" -- "$cur")) ;;
+    "") COMPREPLY=($(compgen -W "check lint fix stats --help --version" -- "$cur")) ;;
     check) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
     lint) COMPREPLY=($(compgen -W "-C --format --strict --help" -- "$cur")) ;;
+    stats) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
     fix) COMPREPLY=($(compgen -W "-C --add-missing --remove-unused --remove-stale --write --help" -- "$cur")) ;;
   esac
 }

@@ -4,6 +4,7 @@
 //   locale_keys check [-C DIR] [--format=text|gnu|json|sarif]
 //   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
+//   locale_keys stats [-C DIR] [--format=text|json|html]
 //
 // Exit status: 0 when there is no error-level finding, 1 when there is,
 // 2 for a usage error or a project directory that cannot be entered.
@@ -17,6 +18,7 @@
 #include "lint/lint.h"
 #include "output/writers.h"
 #include "project.h"
+#include "stats/stats_command.h"
 
 #ifndef LOCALE_KEYS_VERSION
 #define LOCALE_KEYS_VERSION "0"
@@ -100,6 +102,16 @@ int main(int argc, char** argv) {
   fix->add_flag("--write", write,
                 "Make the changes (default: print them as a unified diff, exit 1 if there are any)");
 
+  std::string stats_dir = ".", stats_format = "text";
+  CLI::App* stats = app.add_subcommand(
+      "stats", "Show how complete each translation is: a table, JSON, or a report page");
+  stats->add_option("-C", stats_dir, "Project root (default: the working directory)")
+      ->type_name("DIR");
+  stats->add_option("--format", stats_format,
+                    "text: a table (default); json: one document; html: a self-contained page")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "html"}));
+
   // A first word that is no option must name a command; CLI11 alone would
   // only say that a command is required.
   if (argc > 1 && argv[1][0] != '-') {
@@ -127,6 +139,12 @@ int main(int argc, char** argv) {
                          "fix");
     if (!enter_project(fix_options.dir)) return kUsageError;
     return run_fix(actions, write);
+  }
+  if (stats->parsed()) {
+    if (!enter_project(stats_dir)) return kUsageError;
+    return run_stats(stats_format == "json"   ? StatsFormat::kJson
+                     : stats_format == "html" ? StatsFormat::kHtml
+                                              : StatsFormat::kText);
   }
   if (lint->parsed()) {
     if (!enter_project(lint_options.dir)) return kUsageError;

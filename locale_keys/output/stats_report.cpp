@@ -1,0 +1,143 @@
+#include "output/stats_report.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace locale_keys {
+
+namespace {
+
+const int kBarWidth = 20;
+
+// The text as it may be shown in the table: in ASCII mode every byte that
+// is not printable ASCII becomes '?'; else so does every control byte and
+// every byte that is not part of valid UTF-8. Returns it with its width in
+// columns (a code point each).
+std::string shown(const std::string& text, bool unicode, int* width) {
+  std::string out;
+  *width = 0;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char ch = (unsigned char)text[i];
+    if (ch >= 0x20 && ch < 0x7f) {
+      out += (char)ch;
+      i++;
+    } else {
+      size_t len = ch >= 0xf0 && ch < 0xf5 ? 4 : ch >= 0xe0 ? 3 : ch >= 0xc2 && ch < 0xe0 ? 2 : 0;
+      bool valid = unicode && len > 0 && i + len <= text.size();
+      for (size_t k = 1; valid && k < len; k++) valid = ((unsigned char)text[i + k] & 0xc0) == 0x80;
+      if (valid) {
+        out.append(text, i, len);
+        i += len;
+      } else {
+        out += '?';
+        i++;
+      }
+    }
+    (*width)++;
+  }
+  return out;
+}
+
+std::string pad_right(const std::string& text, int width, int target) {
+  return text + std::string(width < target ? (size_t)(target - width) : 0, ' ');
+}
+
+std::string pad_left(const std::string& text, int target) {
+  return std::string(text.size() < (size_t)target ? (size_t)target - text.size() : 0, ' ') + text;
+}
+
+std::string bar(double percent, bool unicode) {
+  int full = (int)(percent / 100 * kBarWidth);
+  if (full > kBarWidth) full = kBarWidth;
+  std::string out;
+  for (int i = 0; i < kBarWidth; i++)
+    out += i < full ? (unicode ? "\u2588" : "#") : (unicode ? "\u2591" : ".");
+  return out;
+}
+
+std::string percent_text(double percent) {
+  char buffer[16];
+  snprintf(buffer, sizeof buffer, "%.1f%%", percent);
+  return buffer;
+}
+
+}  // namespace
+
+std::string stats_table(const ProjectStats& stats, bool unicode) {
+  const char* headings[] = {"language", "translated", "missing", "no value", "same", "stale", "done"};
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> name_widths;
+  std::vector<double> percents;
+  long long translated = 0, missing = 0, no_value = 0, same = 0, stale = 0;
+  for (const TranslationStats& t : stats.translations) {
+    int width;
+    std::string name = shown(t.language, unicode, &width);
+    double p = t.percent(stats.english_keys);
+    rows.push_back({name, std::to_string(t.translated), std::to_string(t.missing),
+                    std::to_string(t.no_value), std::to_string(t.same_as_english),
+                    std::to_string(t.stale), percent_text(p)});
+    name_widths.push_back(width);
+    percents.push_back(p);
+    translated += t.translated;
+    missing += t.missing;
+    no_value += t.no_value;
+    same += t.same_as_english;
+    stale += t.stale;
+  }
+  long long all = (long long)stats.english_keys * (long long)stats.translations.size();
+  double total = all == 0 ? 100 : (double)(long long)(1000.0 * translated / all) / 10;
+  rows.push_back({"total", std::to_string(translated), std::to_string(missing),
+                  std::to_string(no_value), std::to_string(same), std::to_string(stale),
+                  percent_text(total)});
+  name_widths.push_back(5);
+  percents.push_back(total);
+
+  std::vector<int> widths(7);
+  for (int c = 0; c < 7; c++) widths[(size_t)c] = (int)strlen(headings[c]);
+  for (size_t r = 0; r < rows.size(); r++) {
+    widths[0] = std::max(widths[0], name_widths[r]);
+    for (int c = 1; c < 7; c++) widths[(size_t)c] = std::max(widths[(size_t)c], (int)rows[r][(size_t)c].size());
+  }
+  auto line = [&](const std::vector<std::string>& cells, int name_width, const std::string& tail) {
+    std::string out = pad_right(cells[0], name_width, widths[0]);
+    for (int c = 1; c < 7; c++) out += "  " + pad_left(cells[(size_t)c], widths[(size_t)c]);
+    return out + (tail.empty() ? "" : "  " + tail) + "\n";
+  };
+  std::string out = "English: " + std::to_string(stats.english_keys) + " keys in " +
+                    stats.english_path + "\n\n";
+  std::vector<std::string> heading(headings, headings + 7);
+  out += line(heading, (int)heading[0].size(), "");
+  for (size_t r = 0; r < rows.size(); r++) {
+    if (r + 1 == rows.size()) {
+      int rule = widths[0];
+      for (int c = 1; c < 7; c++) rule += 2 + widths[(size_t)c];
+      out += std::string((size_t)rule + 2 + kBarWidth, '-') + "\n";
+    }
+    out += line(rows[r], name_widths[r], bar(percents[r], unicode));
+  }
+  return out;
+}
+
+std::string stats_json(const ProjectStats& stats) {
+  nlohmann::ordered_json doc;
+  doc["english"] = {{"path", stats.english_path}, {"keys", stats.english_keys}};
+  doc["translations"] = nlohmann::ordered_json::array();
+  for (const TranslationStats& t : stats.translations) {
+    nlohmann::ordered_json j;
+    j["path"] = t.path;
+    j["language"] = t.language;
+    j["translated"] = t.translated;
+    j["missing"] = t.missing;
+    j["no_value"] = t.no_value;
+    j["same_as_english"] = t.same_as_english;
+    j["stale"] = t.stale;
+    j["percent"] = t.percent(stats.english_keys);
+    doc["translations"].push_back(j);
+  }
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace locale_keys

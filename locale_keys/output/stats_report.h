@@ -1,0 +1,31 @@
+// The figures of `stats` as a table for people, as JSON, and as a page.
+#ifndef LOCALE_KEYS_OUTPUT_STATS_REPORT_H_
+#define LOCALE_KEYS_OUTPUT_STATS_REPORT_H_
+
+#include <string>
+
+#include "stats/stats.h"
+
+namespace locale_keys {
+
+// An aligned table, one row per translation with a bar, and a totals row.
+// With `unicode`, the bar is drawn with block characters; otherwise the
+// whole table is plain ASCII (bytes of names that are not printable ASCII
+// become '?').
+std::string stats_table(const ProjectStats& stats, bool unicode);
+
+// One JSON document: {"english": {"path", "keys"}, "translations": [{"path",
+// "language", "translated", "missing", "no_value", "same_as_english",
+// "stale", "percent"}]}. Bytes that are not UTF-8 become U+FFFD.
+std::string stats_json(const ProjectStats& stats);
+
+// One self-contained HTML page (inline CSS and SVG, nothing from outside):
+// a stacked bar per language, sorted by completeness, with a legend and the
+// totals, and per language the keys that are missing, empty or not yet
+// translated. Every key and path is escaped; bytes that are not UTF-8 are
+// shown as U+FFFD.
+std::string stats_html(const ProjectStats& stats);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_OUTPUT_STATS_REPORT_H_

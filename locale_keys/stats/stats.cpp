@@ -1,0 +1,118 @@
+#include "stats/stats.h"
+
+#include <dirent.h>
+#include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "checks/translations.h"
+#include "document/locale_document.h"
+#include "findings.h"
+#include "locale_data/key_set.h"
+#include "locale_data/locale_file.h"
+#include "test_run.h"
+
+namespace locale_keys {
+
+namespace {
+
+// Handles the findings of loading a translation: none is printed, since
+// stats reports figures, not findings.
+void ignore(const finding*, void*) {}
+
+void keep_text(const finding* f, void* text) {
+  static_cast<std::string*>(text)->append(f->text, f->text_len);
+}
+
+// Per key of a document: whether every entry has a value, and the first
+// entry's value lines.
+struct KeyValues {
+  bool all_have_values = true;
+  const std::vector<std::string>* first_values = nullptr;
+};
+
+std::unordered_map<std::string, KeyValues> values_by_key(const LocaleDocument& doc) {
+  std::unordered_map<std::string, KeyValues> by_key;
+  for (const LocaleEntry& e : doc.entries) {
+    auto [it, first] = by_key.emplace(e.key, KeyValues());
+    if (first) it->second.first_values = &e.values;
+    if (e.values.empty()) it->second.all_have_values = false;
+  }
+  return by_key;
+}
+
+}  // namespace
+
+double TranslationStats::percent(int english_keys) const {
+  if (english_keys == 0) return 100;
+  return floor(1000.0 * translated / english_keys) / 10;
+}
+
+bool collect_stats(ProjectStats* stats) {
+  // English as the test loads it. When it cannot be loaded, its findings are
+  // the test's own lines, on standard error; otherwise nothing is printed.
+  static key_set english_set;
+  std::string english_findings;
+  set_finding_handler(keep_text, &english_findings);
+  int loaded = load_locale_keys(kEnglishPath, &english_set);
+  set_finding_handler(nullptr, nullptr);
+  if (!loaded) {
+    fwrite(english_findings.data(), 1, english_findings.size(), stderr);
+    return false;
+  }
+  LocaleDocument english;
+  read_locale_document(kEnglishPath, &english);
+  stats->english_path = kEnglishPath;
+  stats->english_keys = english_set.count;
+  const auto english_values = values_by_key(english);
+
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(kLocalesDir)) {
+    while (struct dirent* entry = readdir(dir))
+      if (is_translation_file_name(entry->d_name)) names.push_back(entry->d_name);
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+
+  static key_set translation_set;  // what the test sees of each file
+  set_finding_handler(ignore, nullptr);
+  for (const std::string& name : names) {
+    TranslationStats t;
+    char path[512];
+    snprintf(path, sizeof path, "%s/%s", kLocalesDir, name.c_str());
+    t.path = path;
+    t.language = name.substr(0, name.size() - 4);
+    load_locale_keys(path, &translation_set);
+    LocaleDocument doc;
+    read_locale_document(path, &doc);
+    const auto values = values_by_key(doc);
+    for (int i = 0; i < english_set.count; i++) {
+      const std::string key = keys_at(&english_set, i);
+      auto it = values.find(key);
+      if (!keys_contains_slot(&translation_set, &english_set, i) || it == values.end()) {
+        t.missing++;
+        t.missing_keys.push_back(key);
+      } else if (!it->second.all_have_values) {
+        t.no_value++;
+        t.no_value_keys.push_back(key);
+      } else {
+        t.translated++;
+        auto en = english_values.find(key);
+        if (en != english_values.end() && *en->second.first_values == *it->second.first_values) {
+          t.same_as_english++;
+          t.same_keys.push_back(key);
+        }
+      }
+    }
+    for (const auto& [key, unused] : values)
+      if (!english_values.count(key)) t.stale++;
+    stats->translations.push_back(std::move(t));
+  }
+  set_finding_handler(nullptr, nullptr);
+  return true;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,19 @@
+// `locale_keys stats`: how complete each translation is.
+#ifndef LOCALE_KEYS_STATS_STATS_COMMAND_H_
+#define LOCALE_KEYS_STATS_STATS_COMMAND_H_
+
+#include <string>
+
+namespace locale_keys {
+
+// The formats stats writes.
+enum class StatsFormat { kText, kJson, kHtml };
+
+// Writes the figures of the project in the working directory in `format`
+// on standard output. Returns 0; 1 when English cannot be loaded (the
+// test's findings for it are then on standard error).
+int run_stats(StatsFormat format);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_STATS_STATS_COMMAND_H_
