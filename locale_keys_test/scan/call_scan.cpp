@@ -14,55 +14,45 @@
 
 #include "findings.h"
 #include "regular_file.h"
+#include "scan/call_extract.h"
+#include "scan/held_findings.h"
 
-const char kGetCall[] = "GetLocaleText(";
-const char kFormatCall[] = "FormatLocaleText(";
+
+// What one scan of a file needs besides the sets: its read block and the
+// findings it holds back. Too large for the stack; one serves the tool.
+// Under AddressSanitizer the bytes after the block are poisoned, so a read
+// past its end fails at once instead of reading the held findings.
+struct file_scanner {
+  char block[kSourceReadBlock];
+  char guard[64];
+  held_findings held;
+};
 
 namespace {
 
-constexpr size_t kGetCallLen = sizeof "GetLocaleText(" - 1;
-constexpr size_t kFormatCallLen = sizeof "FormatLocaleText(" - 1;
+file_scanner serial_scanner;
 
-// Both call texts end in this; searching for it finds every piece that may
-// hold a call, so pieces without one are only counted.
-const char kCallTail[] = "LocaleText(";
-constexpr size_t kCallTailLen = sizeof kCallTail - 1;
-
-// Source files are read in blocks of this size. One block is alive at a
-// time; it is static because it is too large for the stack. (The fuzzing
-// build makes it small, so that short inputs cross many blocks.)
-#ifndef LOCALE_KEYS_READ_BLOCK
-#define LOCALE_KEYS_READ_BLOCK (256 * 1024)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LOCALE_KEYS_ASAN 1
 #endif
-const size_t kReadBlock = LOCALE_KEYS_READ_BLOCK;
-char block[kReadBlock];
-
-// FormatLocaleText findings are held back until the file's GetLocaleText
-// findings are out. Records: 8-byte line number, 2-byte column, 1-byte key
-// length, key.
-#ifndef LOCALE_KEYS_HELD_BYTES
-#define LOCALE_KEYS_HELD_BYTES (16 * 1024)
 #endif
-const size_t kHeldBytes = LOCALE_KEYS_HELD_BYTES;
-const size_t kHeldHeader = sizeof(long long) + sizeof(uint16_t) + 1;
-static_assert(kHeldBytes >= kHeldHeader + kMaxKeyBytes, "one finding fits");
-static_assert(kSourcePieceBytes < 65536, "a column fits two bytes");
-
-struct held_findings {
-  char data[kHeldBytes];
-  size_t size;
-  size_t piece_start;     // size when the current piece began
-  int overflowed;         // a finding did not fit: the scan comes back for the rest
-  off_t resume_offset;    // file offset of the first piece not held whole
-  long long resume_line;  // pieces before it
-};
-held_findings held;
+#if defined(__SANITIZE_ADDRESS__)
+#define LOCALE_KEYS_ASAN 1
+#endif
+#ifdef LOCALE_KEYS_ASAN
+extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
+struct poison_guard {
+  poison_guard() { __asan_poison_memory_region(serial_scanner.guard, sizeof serial_scanner.guard); }
+} poison_serial_guard;
+#endif
 
 struct scan_context {
+  file_scanner* s;
   const key_set* english;
   key_subset* used;  // NULL: collect nothing
   const char* path;
-  int report_get;       // print GetLocaleText findings
+  int report_get;       // report GetLocaleText findings
   int format_findings;  // what to do with FormatLocaleText findings
   long long line;       // number of the current piece
   off_t piece_offset;   // file offset of the current piece
@@ -70,43 +60,9 @@ struct scan_context {
 
 enum { kIgnore, kHold, kPrint };
 
-void hold_finding(scan_context* c, size_t column, const char* key, size_t len) {
-  if (held.overflowed) return;
-  size_t need = kHeldHeader + len;
-  if (held.size + need > sizeof held.data) {
-    // This piece is scanned again later, so none of its findings is kept.
-    held.overflowed = 1;
-    held.size = held.piece_start;
-    held.resume_offset = c->piece_offset;
-    held.resume_line = c->line - 1;
-    return;
-  }
-  char* record = held.data + held.size;
-  uint16_t col = (uint16_t)column;
-  memcpy(record, &c->line, sizeof(long long));
-  memcpy(record + sizeof(long long), &col, sizeof col);
-  record[kHeldHeader - 1] = (char)len;
-  memcpy(record + kHeldHeader, key, len);
-  held.size += need;
-}
-
-void print_held_findings(const char* path) {
-  size_t at = 0;
-  while (at < held.size) {
-    const char* record = held.data + at;
-    long long line;
-    uint16_t column;
-    memcpy(&line, record, sizeof line);
-    memcpy(&column, record + sizeof line, sizeof column);
-    size_t len = (unsigned char)record[kHeldHeader - 1];
-    report_missing_english_key(path, line, column, record + kHeldHeader, len);
-    at += kHeldHeader + len;
-  }
-}
-
 // Acts on the key of `len` bytes that starts at byte `column` (1-based) of
 // the current piece.
-void act_on_key(scan_context* c, int is_format, size_t column, const char* key, size_t len) {
+inline void act_on_key(scan_context* c, int is_format, size_t column, const char* key, size_t len) {
   if (len > (size_t)kMaxKeyBytes) len = kMaxKeyBytes;
   int slot = keys_find_hashed(c->english, key, len, keys_hash(key, len));
   if (slot >= 0) {
@@ -116,100 +72,18 @@ void act_on_key(scan_context* c, int is_format, size_t column, const char* key, 
   } else if (c->format_findings == kPrint) {
     report_missing_english_key(c->path, c->line, (long long)column, key, len);
   } else if (c->format_findings == kHold) {
-    hold_finding(c, column, key, len);
+    held_add(&c->s->held, c->line, c->piece_offset, column, key, len);
   }
 }
 
-// Compares N bytes (2 to 16) with two overlapping word loads: for the short
-// fixed texts here, far cheaper than a byte loop or a library call.
-template <size_t N>
-inline int same_bytes(const char* a, const char* b) {
-  static_assert(N >= 2 && N <= 16, "two overlapping words cover N bytes");
-  if constexpr (N >= 8) {
-    uint64_t x, y, z, w;
-    memcpy(&x, a, 8), memcpy(&y, b, 8), memcpy(&z, a + N - 8, 8), memcpy(&w, b + N - 8, 8);
-    return x == y && z == w;
-  } else if constexpr (N >= 4) {
-    uint32_t x, y, z, w;
-    memcpy(&x, a, 4), memcpy(&y, b, 4), memcpy(&z, a + N - 4, 4), memcpy(&w, b + N - 4, 4);
-    return x == y && z == w;
-  } else {
-    uint16_t x, y, z, w;
-    memcpy(&x, a, 2), memcpy(&y, b, 2), memcpy(&z, a + N - 2, 2), memcpy(&w, b + N - 2, 2);
-    return x == y && z == w;
-  }
-}
-
-// Returns the first occurrence of kCallTail in p[0, n), or NULL. Compares
-// the first and last bytes of 16 positions at a time; the rare positions
-// where both match are checked in full.
-const char* find_call_tail(const char* p, size_t n) {
-  if (n < kCallTailLen) return nullptr;
-  const size_t last = n - kCallTailLen;  // last position where it fits
-  size_t i = 0;
-#ifdef __SSE2__
-  const __m128i first_byte = _mm_set1_epi8(kCallTail[0]);
-  const __m128i last_byte = _mm_set1_epi8(kCallTail[kCallTailLen - 1]);
-  for (; i + 15 <= last; i += 16) {
-    __m128i a = _mm_loadu_si128((const __m128i*)(p + i));
-    __m128i b = _mm_loadu_si128((const __m128i*)(p + i + kCallTailLen - 1));
-    unsigned mask = (unsigned)_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(a, first_byte), _mm_cmpeq_epi8(b, last_byte)));
-    while (mask) {
-      size_t at = i + (size_t)__builtin_ctz(mask);
-      if (same_bytes<kCallTailLen>(p + at, kCallTail)) return p + at;
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i <= last; i++) {
-    if (p[i] == kCallTail[0] && same_bytes<kCallTailLen>(p + i, kCallTail)) return p + i;
-  }
-  return nullptr;
-}
-
-// Takes the literal of a call whose parenthesis ends at text[q] and acts on
-// its key. Returns where the call text's next search starts: after the
-// literal's closing quote, at q when there is no literal, or past the end
-// when the literal does not close on this piece.
-size_t take_literal(scan_context* c, const char* text, size_t len, size_t q, int is_format) {
-  const char* open = nullptr;
-  if (q < len && text[q] == '"')
-    open = text + q;
-  else if (is_format)
-    open = (const char*)memchr(text + q, '"', len - q);
-  if (!open) return q;
-  const char* key = open + 1;
-  const char* close = (const char*)memchr(key, '"', (size_t)(text + len - key));
-  if (!close) return len + 1;
-  act_on_key(c, is_format, (size_t)(key - text) + 1, key, (size_t)(close - key));
-  return (size_t)(close - text) + 1;
-}
-
-// Both call texts share their tail, so one search serves both; each keeps
-// its own cursor, as if the piece were searched once per call text. The
-// search starts at `first_tail`, where the piece's first tail lies.
+// Scans one piece, from `first_tail`, where its first call tail lies.
 void scan_piece(scan_context* c, const char* piece, size_t len, size_t first_tail) {
-  const char* nul = (const char*)memchr(piece, '\0', len);
-  if (nul) len = (size_t)(nul - piece);
-  held.piece_start = held.size;
-  const int want_get = c->report_get || c->used;
-  const int want_format = c->format_findings != kIgnore || c->used;
-  constexpr size_t get_prefix = kGetCallLen - kCallTailLen;        // "Get"
-  constexpr size_t format_prefix = kFormatCallLen - kCallTailLen;  // "Format"
-  size_t get_cursor = 0, format_cursor = 0, from = first_tail;
-  const char* tail;
-  while (from <= len && (tail = find_call_tail(piece + from, len - from)) != nullptr) {
-    size_t t = (size_t)(tail - piece);
-    size_t q = t + kCallTailLen;
-    if (want_get && t >= get_cursor + get_prefix &&
-        same_bytes<get_prefix>(piece + t - get_prefix, kGetCall))
-      get_cursor = take_literal(c, piece, len, q, 0);
-    if (want_format && t >= format_cursor + format_prefix &&
-        same_bytes<format_prefix>(piece + t - format_prefix, kFormatCall))
-      format_cursor = take_literal(c, piece, len, q, 1);
-    from = q;
-  }
+  held_begin_piece(&c->s->held);
+  extract_calls(piece, len, first_tail, c->report_get || c->used,
+                c->format_findings != kIgnore || c->used,
+                [c](int is_format, size_t column, const char* key, size_t key_len) {
+                  act_on_key(c, is_format, column, key, key_len);
+                });
 }
 
 // The state of one read through a file.
@@ -227,11 +101,11 @@ const size_t kKeptHistory = kSourcePieceBytes;
 // Bytes needed after the scan position: the whole piece of a call found
 // there, and the widest look-ahead of the search.
 const size_t kNeededAhead = kSourcePieceBytes + 32;
-static_assert(kReadBlock > 2 * (kKeptHistory + kNeededAhead),
+static_assert(kSourceReadBlock > 2 * (kKeptHistory + kNeededAhead),
               "a block holds more than its margins");
 
 // Keeps the history before block[*at] and fills the rest of the block.
-void refill(block_reader* r, size_t* at) {
+void refill(char* block, block_reader* r, size_t* at) {
   size_t keep_from = *at > kKeptHistory ? *at - kKeptHistory : 0;
   if (keep_from > 0) {
     memmove(block, block + keep_from, r->end - keep_from);
@@ -239,8 +113,8 @@ void refill(block_reader* r, size_t* at) {
     r->end -= keep_from;
     *at -= keep_from;
   }
-  while (r->end < kReadBlock) {
-    ssize_t n = read(r->fd, block + r->end, kReadBlock - r->end);
+  while (r->end < kSourceReadBlock) {
+    ssize_t n = read(r->fd, block + r->end, kSourceReadBlock - r->end);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       r->at_eof = 1;
@@ -277,6 +151,7 @@ inline void count_line_end(piece_count* n, off_t newline) {
 // A possible call tail at block[at] (its first and last bytes match), with
 // every newline before it counted: scans the whole piece that holds it, once.
 void found_tail(scan_context* c, const block_reader* r, piece_count* n, size_t at) {
+  const char* block = c->s->block;
   off_t pos = r->offset + (off_t)at;
   if (pos < n->skip_until || !same_bytes<kCallTailLen>(block + at, kCallTail)) return;
   off_t line_start = n->last_newline + 1;
@@ -306,6 +181,7 @@ inline long long lane_sum(__m128i lanes) {
 // places where a call text may end; only pieces with such a place are
 // scanned in full.
 void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) {
+  char* block = c->s->block;
   piece_count n = {pieces, start - 1, start};
   size_t at = 0;
   for (;;) {
@@ -315,7 +191,7 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
     if (!r->at_eof) limit = r->end > kNeededAhead ? r->end - kNeededAhead : 0;
     if (at >= limit) {
       if (r->at_eof) return;
-      refill(r, &at);
+      refill(block, r, &at);
       continue;
     }
 #ifdef __SSE2__
@@ -384,14 +260,11 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Scans the regular file open on `fd`, of `size` bytes when opened.
-void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, off_t size,
-                             const char* path, int mode) {
+void scan_locale_calls_in_fd(file_scanner* s, const key_set* english, key_subset* used, int fd,
+                             off_t size, const char* path, int mode) {
   scan_context c;
+  c.s = s;
   c.english = english;
   c.used = (mode & kScanCollect) ? used : nullptr;
   c.path = path;
@@ -399,22 +272,23 @@ void scan_locale_calls_in_fd(const key_set* english, key_subset* used, int fd, o
   c.format_findings = (mode & kScanReport) ? kHold : kIgnore;
   c.line = 0;
   c.piece_offset = 0;
-  held.size = 0;
-  held.piece_start = 0;
-  held.overflowed = 0;
+  held_findings* held = &s->held;
+  held_reset(held);
 
   block_reader r = {fd, size, 0, 0, 0};
   scan_from(&c, &r, 0, 0);
-  print_held_findings(path);
-  if (!held.overflowed) return;
+  held_for_each(held, [path](long long line, long long column, const char* key, size_t len) {
+    report_missing_english_key(path, line, column, key, len);
+  });
+  if (!held->overflowed) return;
 
   // Go back for the FormatLocaleText findings that did not fit.
-  if (lseek(fd, held.resume_offset, SEEK_SET) != held.resume_offset) return;
+  if (lseek(fd, held->resume_offset, SEEK_SET) != held->resume_offset) return;
   c.used = nullptr;
   c.report_get = 0;
   c.format_findings = kPrint;
-  block_reader again = {fd, size, held.resume_offset, 0, 0};
-  scan_from(&c, &again, held.resume_offset, held.resume_line);
+  block_reader again = {fd, size, held->resume_offset, 0, 0};
+  scan_from(&c, &again, held->resume_offset, held->resume_line);
 }
 
 }  // namespace
@@ -425,7 +299,7 @@ void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, 
   off_t size = 0;
   int fd = open_regular_file(dir_fd, name, known_regular, &size);
   if (fd < 0) return;
-  scan_locale_calls_in_fd(english, used, fd, size, path, mode);
+  scan_locale_calls_in_fd(&serial_scanner, english, used, fd, size, path, mode);
   close(fd);
 }
 

@@ -1,16 +1,11 @@
-// Finds the literal keys passed to the locale calls in one source file.
+// Reads one source file for the literal keys of its locale calls: in large
+// blocks, counting its line pieces (a piece is a line of at most
+// kSourcePieceBytes bytes; longer lines arrive as several pieces, each
+// counted as a line), with only the pieces that may hold a call handed to
+// the extraction (scan/call_extract.h). Keys are cut to kMaxKeyBytes bytes.
 //
-// The calls are found by plain text search, piece by piece (a piece is a
-// line of at most kSourcePieceBytes bytes; longer lines arrive as several
-// pieces, each counted as a line). For "GetLocaleText(" the key is the
-// quoted text that starts right after the parenthesis; for
-// "FormatLocaleText(" it is the first quoted text after the parenthesis on
-// the same piece. After a key, the search for the same call text goes on
-// after its closing quote. There are no escapes, and a NUL byte hides the
-// rest of its piece. Keys are cut to kMaxKeyBytes bytes.
-//
-// Each file is read once, in large blocks, for both call texts and both
-// modes; memory use does not depend on the file's size.
+// Each file is read once for both call texts and both modes; memory use
+// does not depend on the file's size.
 #ifndef LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_
 #define LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_
 
@@ -22,9 +17,12 @@
 // Most bytes in one line piece of a source file.
 const size_t kSourcePieceBytes = 2047;
 
-// The two call texts, each with its opening parenthesis.
-extern const char kGetCall[];     // "GetLocaleText("
-extern const char kFormatCall[];  // "FormatLocaleText("
+// Source files are read in blocks of this size. (The fuzzing build makes it
+// small, so that short inputs cross many blocks.)
+#ifndef LOCALE_KEYS_READ_BLOCK
+#define LOCALE_KEYS_READ_BLOCK (256 * 1024)
+#endif
+const size_t kSourceReadBlock = LOCALE_KEYS_READ_BLOCK;
 
 // What a scan does with the literal keys it finds; the flags combine.
 enum scan_mode {

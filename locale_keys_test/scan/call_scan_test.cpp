@@ -313,6 +313,43 @@ TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {
   }
 }
 
+TEST_F(CallScanTest, CallsThatStraddleThePieceEnd) {
+  // A call text cut by the end of a 2047-byte piece is no call, and the
+  // quote after it lies in another piece. Every lead length around the
+  // piece end and every filler between the two calls, against the model.
+  const std::set<std::string> english;
+  for (size_t lead = 1995; lead <= 2047; lead++) {
+    for (size_t filler = 0; filler <= 24; filler++) {
+      std::string source = std::string(lead, 'x') + "FormatLocaleText(" +
+                           std::string(filler, 'y') + "FormatLocaleText(\"zzz\");\n" +
+                           "GetLocaleText(\"after\");\n";
+      WriteFile(path_, source);
+      ASSERT_EQ(ReferenceScan(path_, english).report, Report(source))
+          << "lead " << lead << ", filler " << filler;
+    }
+  }
+}
+
+TEST_F(CallScanTest, FilesOfTheReadBlockSize) {
+  // A file that fills the read block exactly, and one byte either side,
+  // with calls in its last bytes: the scan must neither miss them nor read
+  // past the block (under AddressSanitizer the bytes after it are
+  // poisoned).
+  const std::set<std::string> english = {"known"};
+  for (size_t size : {kSourceReadBlock - 1, kSourceReadBlock, kSourceReadBlock + 1}) {
+    for (const std::string& tail : {std::string("GetLocaleText(\"end\")"), std::string("FormatLocaleText(\"e\")\n"),
+                                    std::string("LocaleText("), std::string("GetLocaleText(\"")}) {
+      std::string source;
+      while (source.size() + 80 < size - tail.size()) source += "GetLocaleText(\"k\") x\n";
+      source += std::string(size - tail.size() - source.size(), 'L');
+      source += tail;
+      ASSERT_EQ(size, source.size());
+      WriteFile(path_, source);
+      EXPECT_EQ(ReferenceScan(path_, english).report, Report(source)) << size << " " << tail;
+    }
+  }
+}
+
 TEST_F(CallScanTest, ManyFindingsKeepTheirOrder) {
   // More FormatLocaleText findings than a file's findings can be held back
   // in memory, mixed with GetLocaleText findings on the same lines.
