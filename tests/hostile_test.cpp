@@ -231,3 +231,37 @@ TEST_F(HostileTest, FifosAreNeverOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostileTest, BigTreeOnWorkersAsOnOneThread) {
+  // Enough files that the tool starts its workers (where it may use more
+  // than one CPU); the same tree pinned to one CPU runs on one thread. Both
+  // must print what the plain model of the scan gives, in walk order.
+  std::mt19937 rng(5);
+  for (int d = 0; d < 10; d++)
+    for (int f = 0; f < 30; f++) {
+      std::string src;
+      for (int line = (int)(rng() % 40); line > 0; line--) {
+        unsigned r = rng() % 4;
+        if (r == 0) src += "GetLocaleText(\"miss_" + std::to_string(rng() % 50) + "\");\n";
+        else if (r == 1) src += "FormatLocaleText(b, \"fmiss_" + std::to_string(rng() % 50) + "\");\n";
+        else if (r == 2) src += "GetLocaleText(\"theme_sky\");\n";
+        else src += "int x;\n";
+      }
+      Write("src/d" + std::to_string(d) + "/f" + std::to_string(f) + ".c", src);
+    }
+  std::string many;
+  for (int i = 0; i < 2000; i++) many += "FormatLocaleText(\"m" + std::to_string(i) + "\"); GetLocaleText(\"g\");\n";
+  Write("src/d4/many.c", many);
+  std::string expected;
+  for (const auto& d : List("src"))
+    for (const auto& f : List("src/" + d))
+      expected += ReferenceScan(Path("src/" + d + "/" + f), {"theme_sky"}, "src/" + d + "/" + f).report;
+  ASSERT_GT(Lines(expected), 4000);
+  EXPECT_RUN(Run(), "", expected + Verdict(Lines(expected)), 1);
+  if (system("command -v taskset >/dev/null 2>&1") == 0)
+    EXPECT_RUN(RunToolUnder({"taskset", "-c", "0"}, root_), "", expected + Verdict(Lines(expected)), 1);
+}
+
+}  // namespace

@@ -28,12 +28,6 @@ std::string Unused(const std::string& key) {
   return "FAIL locales/en.txt unused key [" + key + "]\n";
 }
 
-int Lines(const std::string& text) {
-  int n = 0;
-  for (char ch : text) n += ch == '\n';
-  return n;
-}
-
 BlockedFifoWriter::BlockedFifoWriter(const std::string& path) {
   pid_ = fork();
   if (pid_ == 0) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
+
 // What one run of the tool gave.
 struct RunResult {
   std::string out;  // standard output
@@ -89,9 +91,6 @@ std::string MissingIn(const std::string& path, const std::string& key);
 
 // The line of an English key that nothing uses.
 std::string Unused(const std::string& key);
-
-// Number of lines in `text`.
-int Lines(const std::string& text);
 
 // A child process blocked in open(O_WRONLY) on the FIFO at `path`: it is
 // released (and exits) only when some process opens the FIFO for reading.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tool and runs the whole test suite twice: once in a plain
-# optimised build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# optimised build, once with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then the tests of the worker threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +19,8 @@ echo "== optimised build"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (ASan + UBSan)"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DLOCALE_KEYS_SANITIZE=ON
+echo "== ThreadSanitizer build: the scans on worker threads"
+cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCALE_KEYS_TSAN=ON
+cmake --build build-tsan -j "$jobs" --target unit_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*'
 echo "== all tests passed"

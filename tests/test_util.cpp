@@ -91,3 +91,9 @@ std::string StderrCapture::Finish() {
   file_fd_ = -1;
   return out;
 }
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char ch : text) n += ch == '\n';
+  return n;
+}

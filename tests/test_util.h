@@ -24,6 +24,9 @@ std::string ReadFile(const std::string& path);
 // "." and "..".
 std::vector<std::string> ListDir(const std::string& dir);
 
+// Number of lines in `text`.
+int Lines(const std::string& text);
+
 // Redirects standard error to a temporary file while it lives.
 class StderrCapture {
  public:

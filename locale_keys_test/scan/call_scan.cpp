@@ -31,6 +31,7 @@ struct file_scanner {
 namespace {
 
 file_scanner serial_scanner;
+file_scanner worker_scanners[kMaxScanWorkers];
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -43,12 +44,16 @@ file_scanner serial_scanner;
 #ifdef LOCALE_KEYS_ASAN
 extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
 struct poison_guard {
-  poison_guard() { __asan_poison_memory_region(serial_scanner.guard, sizeof serial_scanner.guard); }
-} poison_serial_guard;
+  poison_guard() {
+    __asan_poison_memory_region(serial_scanner.guard, sizeof serial_scanner.guard);
+    for (file_scanner& w : worker_scanners) __asan_poison_memory_region(w.guard, sizeof w.guard);
+  }
+} poison_guards;
 #endif
 
 struct scan_context {
   file_scanner* s;
+  finding_buffer* out;  // NULL: report findings at once
   const key_set* english;
   key_subset* used;  // NULL: collect nothing
   const char* path;
@@ -60,6 +65,17 @@ struct scan_context {
 
 enum { kIgnore, kHold, kPrint };
 
+// A finding of the scan: reported, or kept in the scan's buffer.
+inline void emit(scan_context* c, long long line, long long column, const char* key, size_t len) {
+  finding_buffer* out = c->out;
+  if (!out) {
+    report_missing_english_key(c->path, line, column, key, len);
+  } else if (!out->overflowed &&
+             !append_finding_record(out->data, out->capacity, &out->size, line, (size_t)column, key, len)) {
+    out->overflowed = 1;
+  }
+}
+
 // Acts on the key of `len` bytes that starts at byte `column` (1-based) of
 // the current piece.
 inline void act_on_key(scan_context* c, int is_format, size_t column, const char* key, size_t len) {
@@ -68,9 +84,9 @@ inline void act_on_key(scan_context* c, int is_format, size_t column, const char
   if (slot >= 0) {
     if (c->used) c->used->member[slot] |= (uint8_t)(kInSubset | (is_format ? kUsedInFormatCall : 0));
   } else if (!is_format) {
-    if (c->report_get) report_missing_english_key(c->path, c->line, (long long)column, key, len);
+    if (c->report_get) emit(c, c->line, (long long)column, key, len);
   } else if (c->format_findings == kPrint) {
-    report_missing_english_key(c->path, c->line, (long long)column, key, len);
+    emit(c, c->line, (long long)column, key, len);
   } else if (c->format_findings == kHold) {
     held_add(&c->s->held, c->line, c->piece_offset, column, key, len);
   }
@@ -261,10 +277,11 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
 }
 
 // Scans the regular file open on `fd`, of `size` bytes when opened.
-void scan_locale_calls_in_fd(file_scanner* s, const key_set* english, key_subset* used, int fd,
-                             off_t size, const char* path, int mode) {
+void scan_locale_calls_in_fd(file_scanner* s, finding_buffer* out, const key_set* english,
+                             key_subset* used, int fd, off_t size, const char* path, int mode) {
   scan_context c;
   c.s = s;
+  c.out = out;
   c.english = english;
   c.used = (mode & kScanCollect) ? used : nullptr;
   c.path = path;
@@ -277,8 +294,8 @@ void scan_locale_calls_in_fd(file_scanner* s, const key_set* english, key_subset
 
   block_reader r = {fd, size, 0, 0, 0};
   scan_from(&c, &r, 0, 0);
-  held_for_each(held, [path](long long line, long long column, const char* key, size_t len) {
-    report_missing_english_key(path, line, column, key, len);
+  held_for_each(held, [&c](long long line, long long column, const char* key, size_t len) {
+    emit(&c, line, column, key, len);
   });
   if (!held->overflowed) return;
 
@@ -293,14 +310,30 @@ void scan_locale_calls_in_fd(file_scanner* s, const key_set* english, key_subset
 
 }  // namespace
 
-void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
-                          int known_regular, const char* path, int mode) {
+void scan_locale_calls_with(file_scanner* s, finding_buffer* out, const key_set* english,
+                            key_subset* used, int dir_fd, const char* name, int known_regular,
+                            const char* path, int mode) {
   if (!name || !path) return;
   off_t size = 0;
   int fd = open_regular_file(dir_fd, name, known_regular, &size);
   if (fd < 0) return;
-  scan_locale_calls_in_fd(&serial_scanner, english, used, fd, size, path, mode);
+  scan_locale_calls_in_fd(s, out, english, used, fd, size, path, mode);
   close(fd);
+}
+
+void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
+                          int known_regular, const char* path, int mode) {
+  scan_locale_calls_with(&serial_scanner, nullptr, english, used, dir_fd, name, known_regular,
+                         path, mode);
+}
+
+file_scanner* worker_scanner(int i) { return &worker_scanners[i]; }
+
+void report_buffered_findings(const finding_buffer* b, const char* path) {
+  for_each_finding_record(b->data, b->size,
+                          [path](long long line, long long column, const char* key, size_t len) {
+                            report_missing_english_key(path, line, column, key, len);
+                          });
 }
 
 void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,

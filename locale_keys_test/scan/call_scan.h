@@ -20,7 +20,7 @@ const size_t kSourcePieceBytes = 2047;
 // Source files are read in blocks of this size. (The fuzzing build makes it
 // small, so that short inputs cross many blocks.)
 #ifndef LOCALE_KEYS_READ_BLOCK
-#define LOCALE_KEYS_READ_BLOCK (256 * 1024)
+#define LOCALE_KEYS_READ_BLOCK (128 * 1024)
 #endif
 const size_t kSourceReadBlock = LOCALE_KEYS_READ_BLOCK;
 
@@ -47,5 +47,35 @@ void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, 
 // scan_locale_calls_at for `path` relative to the working directory.
 void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
                                int mode);
+
+// For scans on worker threads (scan/scan_pool.h).
+
+// Most workers that scan files at once.
+const int kMaxScanWorkers = 8;
+
+// The buffers one scan uses: a read block and the findings held back. The
+// serial scan has one; worker i has worker_scanner(i).
+struct file_scanner;
+file_scanner* worker_scanner(int i);
+
+// Findings kept for later instead of reported, in report order, in the
+// `capacity` bytes at `data`. Once one does not fit, `overflowed` is set
+// and nothing more is kept.
+struct finding_buffer {
+  char* data;
+  size_t capacity;
+  size_t size;
+  int overflowed;
+};
+
+// Reports the findings in `b` as the scan of `path` would have.
+void report_buffered_findings(const finding_buffer* b, const char* path);
+
+// scan_locale_calls_at with the buffers of `s`, keeping the findings in
+// `out` when it is given. Scans that run at once need scanners, buffers and
+// `used` sets of their own.
+void scan_locale_calls_with(file_scanner* s, finding_buffer* out, const key_set* english,
+                            key_subset* used, int dir_fd, const char* name, int known_regular,
+                            const char* path, int mode);
 
 #endif  // LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_

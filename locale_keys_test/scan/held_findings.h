@@ -28,6 +28,26 @@ const size_t kHeldHeader = sizeof(long long) + sizeof(uint16_t) + 1;
 static_assert(kHeldBytes >= kHeldHeader + kMaxKeyBytes, "one finding fits");
 static_assert(kSourcePieceBytes < 65536, "a column fits two bytes");
 
+// Appends the record of one finding to the `capacity` bytes at `data`, of
+// which *size are in use; returns 0, changing nothing, when it does not fit.
+int append_finding_record(char* data, size_t capacity, size_t* size, long long line,
+                          size_t column, const char* key, size_t len);
+
+// Calls fn(line, column, key, len) for every record in data[0, size).
+template <class Fn>
+void for_each_finding_record(const char* data, size_t size, Fn&& fn) {
+  for (size_t at = 0; at < size;) {
+    const char* record = data + at;
+    long long line;
+    uint16_t column;
+    memcpy(&line, record, sizeof line);
+    memcpy(&column, record + sizeof line, sizeof column);
+    size_t len = (unsigned char)record[kHeldHeader - 1];
+    fn(line, (long long)column, record + kHeldHeader, len);
+    at += kHeldHeader + len;
+  }
+}
+
 struct held_findings {
   char data[kHeldBytes];
   size_t size;
@@ -52,16 +72,7 @@ void held_add(held_findings* h, long long line, off_t piece_offset, size_t colum
 // Calls fn(line, column, key, len) for every held finding, in order.
 template <class Fn>
 void held_for_each(const held_findings* h, Fn&& fn) {
-  for (size_t at = 0; at < h->size;) {
-    const char* record = h->data + at;
-    long long line;
-    uint16_t column;
-    memcpy(&line, record, sizeof line);
-    memcpy(&column, record + sizeof line, sizeof column);
-    size_t len = (unsigned char)record[kHeldHeader - 1];
-    fn(line, (long long)column, record + kHeldHeader, len);
-    at += kHeldHeader + len;
-  }
+  for_each_finding_record(h->data, h->size, fn);
 }
 
 #endif  // LOCALE_KEYS_TEST_SCAN_HELD_FINDINGS_H_

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "scan/call_scan.h"
+#include "scan/scan_pool.h"
 
 namespace {
 
@@ -14,9 +15,6 @@ namespace {
 const int kMaxDepth = kMaxPathBytes / 2 + 2;
 
 struct walk_state {
-  const key_set* english;
-  key_subset* used;
-  int mode;
   // Device and inode of the directories on the current descent path.
   dev_t devs[kMaxDepth];
   ino_t inos[kMaxDepth];
@@ -69,8 +67,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
     // status call can be saved.
     unsigned char type = entry->d_type;
     if (type == DT_REG) {
-      if (is_source_name(name))
-        scan_locale_calls_at(w->english, w->used, fd, name, 1, path, w->mode);
+      if (is_source_name(name)) scan_pool_file(fd, name, path);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
@@ -80,7 +77,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
       int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
       if (sub >= 0) walk_dir(w, sub, path);
     } else if (S_ISREG(st.st_mode) && is_source_name(name)) {
-      scan_locale_calls_at(w->english, w->used, fd, name, 1, path, w->mode);
+      scan_pool_file(fd, name, path);
     }
   }
   w->depth--;
@@ -94,9 +91,8 @@ void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const ch
   int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   walk_state w;
-  w.english = english;
-  w.used = used;
-  w.mode = mode;
   w.depth = 0;
+  scan_pool_begin(english, used, mode);
   walk_dir(&w, fd, dir);
+  scan_pool_end();
 }

@@ -15,8 +15,9 @@
 // Most bytes in one joined path.
 const int kMaxPathBytes = 511;
 
-// Scans every source file under `dir` with scan_locale_calls_at in `mode`
-// (see scan_mode), naming each by its joined path: `dir`, the
+// Scans every source file under `dir` in `mode` (see scan_mode), through
+// the scan pool (scan/scan_pool.h): the findings come as one thread would
+// report them, file by file in walk order. Names each by its joined path: `dir`, the
 // subdirectories and the file name, joined by slashes. A directory that
 // cannot be opened (or does not exist) is skipped.
 void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode);

@@ -1,0 +1,102 @@
+#include "scan/scan_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "findings.h"
+#include "scan/call_scan.h"
+#include "scan/source_walk.h"
+#include "test_util.h"
+
+namespace {
+
+void CollectText(const finding* f, void* context) {
+  static_cast<std::string*>(context)->append(f->text, f->text_len);
+}
+
+class ScanPoolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    keys_clear(&english_);
+    for (int i = 0; i < 300; i++) keys_add(&english_, ("k" + std::to_string(i)).c_str());
+  }
+  void TearDown() override {
+    scan_pool_configure(-1, kSerialFiles);
+    RemoveTree(dir_);
+  }
+
+  // The findings and used marks of a walk of `root` with `workers` workers
+  // after `serial_files` files on the walk's thread.
+  std::string Walk(int workers, int serial_files, std::vector<int>* marks) {
+    scan_pool_configure(workers, serial_files);
+    static key_subset used;
+    subset_clear(&used);
+    std::string text;
+    set_finding_handler(CollectText, &text);
+    scan_locale_calls_in_dir(&english_, &used, (dir_ + "/src").c_str(), kScanReport | kScanCollect);
+    set_finding_handler(nullptr, nullptr);
+    marks->assign(used.member, used.member + kMaxKeys);
+    return text;
+  }
+
+  std::string dir_;
+  key_set english_;
+};
+
+// A source file: calls of both kinds, with keys English has and lacks.
+std::string RandomSource(std::mt19937* rng) {
+  std::string src;
+  int lines = (int)((*rng)() % 60);
+  for (int i = 0; i < lines; i++) {
+    switch ((*rng)() % 5) {
+      case 0: src += "GetLocaleText(\"k" + std::to_string((*rng)() % 400) + "\");\n"; break;
+      case 1: src += "FormatLocaleText(b, n, \"k" + std::to_string((*rng)() % 400) + "\", x);\n"; break;
+      case 2: src += "x = 1;\n"; break;
+      case 3: src += std::string((*rng)() % 3000, 'x') + "GetLocaleText(\"long\")\n"; break;
+      default: src += "FormatLocaleText(\"f\") GetLocaleText(\"g\");\n";
+    }
+  }
+  return src;
+}
+
+TEST_F(ScanPoolTest, WorkersReportAsOneThreadWould) {
+  std::mt19937 rng(11);
+  for (int d = 0; d < 12; d++)
+    for (int f = 0; f < 40; f++)
+      WriteFile(dir_ + "/src/d" + std::to_string(d) + "/s" + std::to_string(d % 3) + "/f" +
+                    std::to_string(f) + ((f % 2) ? ".c" : ".h"),
+                RandomSource(&rng));
+  // More findings than a job keeps, and more FormatLocaleText findings than
+  // a scan holds back: both go through their second paths.
+  std::string many;
+  for (int i = 0; i < 3000; i++)
+    many += "FormatLocaleText(\"fmt_" + std::to_string(i) + "\"); GetLocaleText(\"get\");\n";
+  WriteFile(dir_ + "/src/d3/many.c", many);
+  WriteFile(dir_ + "/src/d7/s1/few.c", "GetLocaleText(\"k1\") FormatLocaleText(\"k2\")\n");
+  WriteFile(dir_ + "/src/d9/notes.txt", "GetLocaleText(\"not a source\")\n");
+
+  std::vector<int> serial_marks;
+  const std::string serial = Walk(0, 0, &serial_marks);
+  ASSERT_GT(Lines(serial), 5000);
+  for (int workers : {1, 2, 3, 8}) {
+    for (int serial_files : {0, 5, 1000}) {
+      SCOPED_TRACE(std::to_string(workers) + " workers after " + std::to_string(serial_files));
+      std::vector<int> marks;
+      EXPECT_EQ(serial, Walk(workers, serial_files, &marks));
+      EXPECT_EQ(serial_marks, marks);
+    }
+  }
+}
+
+TEST_F(ScanPoolTest, ThreadCountFollowsTheCpusAllowed) {
+  int workers = scan_pool_default_workers();
+  EXPECT_GE(workers, 0);
+  EXPECT_LE(workers, kMaxScanWorkers);
+  EXPECT_NE(1, workers);  // one CPU means no worker at all
+}
+
+}  // namespace
