@@ -1,6 +1,6 @@
 #include "scan/call_extract.h"
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(LOCALE_KEYS_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -14,7 +14,7 @@ const char* find_call_tail(const char* p, size_t n) {
   if (n < kCallTailLen) return nullptr;
   const size_t last = n - kCallTailLen;  // last position where it fits
   size_t i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(LOCALE_KEYS_PORTABLE)
   const __m128i first_byte = _mm_set1_epi8(kCallTail[0]);
   const __m128i last_byte = _mm_set1_epi8(kCallTail[kCallTailLen - 1]);
   for (; i + 15 <= last; i += 16) {

@@ -45,7 +45,9 @@ inline int same_bytes(const char* a, const char* b) {
   }
 }
 
-// Returns the first occurrence of kCallTail in p[0, n), or NULL.
+// Returns the first occurrence of kCallTail in p[0, n), or NULL. Where
+// SSE2 is there (every x86-64), 16 positions at a time; elsewhere, or with
+// LOCALE_KEYS_PORTABLE defined, byte by byte: the test suite runs both.
 const char* find_call_tail(const char* p, size_t n);
 
 // Finds the calls in the piece of `len` bytes at `piece` (its text ends at

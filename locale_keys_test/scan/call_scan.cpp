@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(LOCALE_KEYS_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -184,7 +184,7 @@ void found_tail(scan_context* c, const block_reader* r, piece_count* n, size_t a
   n->skip_until = piece_end;
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(LOCALE_KEYS_PORTABLE)
 // The sum of the 16 byte lanes.
 inline long long lane_sum(__m128i lanes) {
   __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
@@ -210,7 +210,7 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
       refill(block, r, &at);
       continue;
     }
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(LOCALE_KEYS_PORTABLE)
     // 32 bytes a step. Newlines are counted in byte lanes (at most 2 a step,
     // so at most 127 steps between sums); a step with a possible call
     // counts its newlines one by one, in order with the calls.

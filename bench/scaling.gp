@@ -1,0 +1,13 @@
+# Plots the figures of scaling.py: gnuplot -e "data='FILE'; out='PNG'" scaling.gp
+set terminal pngcairo size 900,560 font "DejaVu Sans,11"
+set output out
+set title "locale\\_keys\\_test against the I/O floor (page cache warm)"
+set xlabel "source files in the tree"
+set ylabel "time (ms)"
+set logscale xy
+set key top left
+set grid
+set xtics ("1,000" 1000, "5,000" 5000, "20,000" 20000, "100,000" 100000)
+plot data using 1:2 with linespoints lw 2 pt 7 title "I/O floor, one core", \
+     data using 1:3 with linespoints lw 2 pt 5 title "locale\\_keys\\_test, one core", \
+     data using 1:4 with linespoints lw 2 pt 9 title "locale\\_keys\\_test, all cores"
