@@ -5,6 +5,8 @@ set title "locale\\_keys\\_test against the I/O floor (page cache warm)"
 set xlabel "source files in the tree"
 set ylabel "time (ms)"
 set logscale xy
+set xrange [700:150000]
+set yrange [10:3000]
 set key top left
 set grid
 set xtics ("1,000" 1000, "5,000" 5000, "20,000" 20000, "100,000" 100000)

@@ -13,9 +13,9 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOCALE_KEYS_TESTS=OFF \
   -DLOCALE_KEYS_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores visible"
-data=$(mktemp)
-python3 bench/scaling.py build-bench/locale_keys_test build-bench/bench/io_floor \
-  build-bench/bench/gen_tree "${BENCH_DIR:-/tmp/lkt-bench}" "$data" "${sizes[@]}"
+data=bench/scaling.dat
+python3 bench/scaling.py "$PWD/build-bench/locale_keys_test" "$PWD/build-bench/bench/io_floor" \
+  "$PWD/build-bench/bench/gen_tree" "${BENCH_DIR:-/tmp/lkt-bench}" "$data" "${sizes[@]}"
 gnuplot -e "data='$data'; out='bench/scaling.png'" bench/scaling.gp
-rm -f "$data"
+
 echo "plot: bench/scaling.png"

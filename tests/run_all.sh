@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tool and runs the whole test suite twice: once in a plain
 # optimised build, once with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then the tests of the worker threads under ThreadSanitizer.
+# then the tests of the worker threads under ThreadSanitizer, and the core's
+# tests built for aarch64 and run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,11 @@ echo "== ThreadSanitizer build: the scans on worker threads"
 cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCALE_KEYS_TSAN=ON
 cmake --build build-tsan -j "$jobs" --target unit_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*'
+if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 && command -v qemu-aarch64 >/dev/null 2>&1 &&
+   [ -d /usr/src/googletest ]; then
+  echo "== aarch64 build, tests under qemu-user"
+  bash tests/run_aarch64.sh
+else
+  echo "== aarch64 build skipped: needs g++-aarch64-linux-gnu, qemu-user and /usr/src/googletest"
+fi
 echo "== all tests passed"

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Files queued before the workers are woken for them.
+const long long kHandOver = 4;
+
 // Bytes of findings one job keeps: about 200 findings of 10-byte keys. A
 // file with more is scanned again on the walk's thread.
 const size_t kJobFindingBytes = 4096;
@@ -85,6 +88,7 @@ void report_done_jobs_locked(int all) {
     job* j = &pool.jobs[pool.reported % kScanSlots];
     if (!j->done) {
       if (!all && in_flight < kScanSlots) return;
+      pthread_cond_broadcast(&pool.work);  // jobs handed over but not yet woken for
       pthread_cond_wait(&pool.done, &pool.lock);
       continue;
     }
@@ -158,7 +162,9 @@ void scan_pool_file(int dir_fd, const char* name, const char* path) {
   j->out = finding_buffer{j->findings, sizeof j->findings, 0, 0};
   j->done = 0;
   pool.queued++;
-  pthread_cond_signal(&pool.work);
+  // Waking a worker costs a system call; a few files at a time are handed
+  // over with one. Whoever waits for a job first wakes them all.
+  if (pool.queued - pool.taken >= kHandOver) pthread_cond_broadcast(&pool.work);
   pthread_mutex_unlock(&pool.lock);
 }
 

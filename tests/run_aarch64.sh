@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the core and its unit tests for aarch64 and runs them under
+# qemu-user: the scan's portable loops and everything else the core does,
+# as an ARM machine runs them. Needs g++-aarch64-linux-gnu and qemu-user;
+# GoogleTest is built from the sources Debian's libgtest-dev ships.
+# (The end-to-end tests start the tool as a child process, which qemu-user
+# runs only where binfmt_misc is set up; they are left to native builds.)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCALE_KEYS_WERROR=ON -DLOCALE_KEYS_CROSS_TESTS=ON
+cmake --build build-aarch64 -j "$jobs"
+ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
