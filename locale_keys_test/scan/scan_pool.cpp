@@ -58,7 +58,9 @@ void* worker_main(void* arg) {
     if (pool.taken == pool.queued) break;  // stopping, and nothing left
     job* j = &pool.jobs[pool.taken++ % kScanSlots];
     pthread_mutex_unlock(&pool.lock);
-    scan_locale_calls_with(worker_scanner(i), &j->out, pool.english, used, AT_FDCWD, j->path, 1,
+    // The walk saw a regular file, but a while ago: the type is looked at
+    // again before the open, so a FIFO put there since is never opened.
+    scan_locale_calls_with(worker_scanner(i), &j->out, pool.english, used, AT_FDCWD, j->path, 0,
                            j->path, pool.mode);
     pthread_mutex_lock(&pool.lock);
     j->done = 1;

@@ -1,6 +1,11 @@
 #include "scan/scan_pool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -90,6 +95,38 @@ TEST_F(ScanPoolTest, WorkersReportAsOneThreadWould) {
       EXPECT_EQ(serial_marks, marks);
     }
   }
+}
+
+TEST_F(ScanPoolTest, FilesThatVanishOrChangeTypeAfterTheWalkSawThem) {
+  // The pool is handed names the walk saw as regular files; by the time a
+  // worker opens them, one is gone, one is a directory and one a FIFO with
+  // a writer waiting for a reader, which must go on waiting.
+  WriteFile(dir_ + "/src/real.c", "GetLocaleText(\"missing_one\");\n");
+  MakeDirs(dir_ + "/src/now_a_dir.c");
+  std::string fifo = dir_ + "/src/now_a_fifo.c";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  usleep(50000);
+  scan_pool_configure(2, 0);
+  static key_subset used;
+  subset_clear(&used);
+  std::string text;
+  set_finding_handler(CollectText, &text);
+  scan_pool_begin(&english_, &used, kScanReport | kScanCollect);
+  for (const char* name : {"gone.c", "now_a_dir.c", "now_a_fifo.c", "real.c"})
+    scan_pool_file(AT_FDCWD, (dir_ + "/src/" + name).c_str(), (dir_ + "/src/" + name).c_str());
+  scan_pool_end();
+  set_finding_handler(nullptr, nullptr);
+  EXPECT_EQ("FAIL " + dir_ + "/src/real.c:1 locale call missing English key [missing_one]\n", text);
+  usleep(100000);  // time for a released writer to exit
+  int status;
+  EXPECT_EQ(0, waitpid(writer, &status, WNOHANG)) << "the FIFO was opened";
+  kill(writer, SIGKILL);
+  waitpid(writer, &status, 0);
 }
 
 TEST_F(ScanPoolTest, ThreadCountFollowsTheCpusAllowed) {
