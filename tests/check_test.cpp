@@ -175,6 +175,23 @@ TEST_F(CheckTest, BytesThatAreNotUtf8) {
   EXPECT_EQ("locale call missing English key [k\xef\xbf\xbd\xc3\xa9].", result["message"]["text"]);
 }
 
+TEST_F(CheckTest, SarifColumnsCountUtf16CodeUnits) {
+  // Before the key: "é" (2 bytes, 1 unit), an emoji (4 bytes, 2 units), a
+  // byte that is not UTF-8 (1 unit); gnu and JSON keep the byte column.
+  Write("src/a.c", "/* \xc3\xa9\xf0\x9f\x98\x80\xff */ GetLocaleText(\"nope\");\n" +
+                       std::string(2100, 'x') + "\xc3\xa9GetLocaleText(\"far\")\n");
+  RunResult gnu = RunCompanion({"check", "--format=gnu"});
+  EXPECT_EQ("src/a.c:1:30: error: locale call missing English key [nope] [missing-english-key]\n"
+            "src/a.c:3:71: error: locale call missing English key [far] [missing-english-key]\n",
+            gnu.out);
+  auto log = nlohmann::json::parse(RunCompanion({"check", "--format=sarif"}).out);
+  EXPECT_EQ("utf16CodeUnits", log["runs"][0]["columnKind"]);
+  const auto& results = log["runs"][0]["results"];
+  EXPECT_EQ(27, results[0]["locations"][0]["physicalLocation"]["region"]["startColumn"]);
+  // Line 3 is the second piece of the long line: 53 'x', "é", the call.
+  EXPECT_EQ(70, results[1]["locations"][0]["physicalLocation"]["region"]["startColumn"]);
+}
+
 TEST_F(CheckTest, UsageErrors) {
   struct Row {
     std::vector<std::string> args;

@@ -1,5 +1,7 @@
 #include "output/sarif.h"
 
+#include <stdio.h>
+
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,67 @@ using ordered_json = nlohmann::ordered_json;
 namespace {
 
 const char kSchema[] = "https://json.schemastore.org/sarif-2.1.0.json";
+
+// Source line pieces are this long at most, as the test reads them.
+const size_t kPieceBytes = 2047;
+
+// The UTF-16 code units the first `bytes` bytes of `text` make: a valid
+// UTF-8 sequence counts as its code point does (2 past U+FFFF), any other
+// byte as one U+FFFD.
+long long utf16_units(const std::string& text, size_t bytes) {
+  long long units = 0;
+  for (size_t i = 0; i < bytes && i < text.size();) {
+    unsigned char ch = (unsigned char)text[i];
+    size_t len = ch < 0x80 ? 1 : ch >= 0xc2 && ch < 0xe0 ? 2 : ch >= 0xe0 && ch < 0xf0 ? 3
+                             : ch >= 0xf0 && ch < 0xf5 ? 4 : 0;
+    bool valid = len > 0 && i + len <= text.size();
+    for (size_t k = 1; valid && k < len; k++) valid = ((unsigned char)text[i + k] & 0xc0) == 0x80;
+    if (valid && len == 3)
+      valid = !(ch == 0xe0 && (unsigned char)text[i + 1] < 0xa0) &&
+              !(ch == 0xed && (unsigned char)text[i + 1] >= 0xa0);
+    if (valid && len == 4)
+      valid = !(ch == 0xf0 && (unsigned char)text[i + 1] < 0x90) &&
+              !(ch == 0xf4 && (unsigned char)text[i + 1] >= 0x90);
+    if (!valid) len = 1;
+    units += valid && len == 4 ? 2 : 1;
+    i += len;
+  }
+  return units;
+}
+
+// Turns byte columns into the UTF-16 columns SARIF counts, reading each
+// reported line piece of a file once. Where the file cannot be read (any
+// more), the byte column stands.
+class ColumnMap {
+ public:
+  long long column(const std::string& path, long long line, long long byte_column) {
+    auto it = pieces_.find(path);
+    if (it == pieces_.end()) it = pieces_.emplace(path, read_pieces(path)).first;
+    if (line < 1 || (size_t)line > it->second.size()) return byte_column;
+    return utf16_units(it->second[(size_t)line - 1], (size_t)byte_column - 1) + 1;
+  }
+
+ private:
+  static std::vector<std::string> read_pieces(const std::string& path) {
+    std::vector<std::string> pieces;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return pieces;
+    std::string text;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    for (size_t at = 0; at < text.size();) {
+      size_t limit = text.size() - at < kPieceBytes ? text.size() - at : kPieceBytes;
+      size_t nl = text.find('\n', at);
+      size_t len = nl != std::string::npos && nl < at + limit ? nl - at + 1 : limit;
+      pieces.push_back(text.substr(at, len));
+      at += len;
+    }
+    return pieces;
+  }
+  std::map<std::string, std::vector<std::string>> pieces_;
+};
 
 const char* sarif_level(Severity severity) {
   return severity == Severity::kError ? "error" : "warning";
@@ -29,10 +92,10 @@ ordered_json rule_descriptor(const Rule& rule) {
   return r;
 }
 
-ordered_json result(const Finding& f, int rule_index) {
+ordered_json result(const Finding& f, int rule_index, ColumnMap* columns) {
   ordered_json region;
   region["startLine"] = f.line > 0 ? f.line : 1;
-  if (f.line > 0 && f.column > 0) region["startColumn"] = f.column;
+  if (f.line > 0 && f.column > 0) region["startColumn"] = columns->column(f.path, f.line, f.column);
   ordered_json location;
   location["physicalLocation"] = {
       {"artifactLocation", {{"uri", path_uri(f.path)}, {"uriBaseId", "%SRCROOT%"}}},
@@ -58,9 +121,10 @@ std::string sarif_log(const ToolInfo& tool, const std::vector<Finding>& findings
     rules.push_back(rule_descriptor(rule));
   }
   ordered_json results = ordered_json::array();
+  ColumnMap columns;
   for (const Finding& f : findings) {
     auto it = rule_index.find(f.rule);
-    results.push_back(result(f, it == rule_index.end() ? -1 : it->second));
+    results.push_back(result(f, it == rule_index.end() ? -1 : it->second, &columns));
   }
   ordered_json driver;
   driver["name"] = tool.name;
@@ -69,7 +133,7 @@ std::string sarif_log(const ToolInfo& tool, const std::vector<Finding>& findings
   driver["rules"] = rules;
   ordered_json run;
   run["tool"] = {{"driver", driver}};
-  run["columnKind"] = "unicodeCodePoints";
+  run["columnKind"] = "utf16CodeUnits";
   run["results"] = results;
   ordered_json log;
   log["$schema"] = kSchema;
