@@ -99,6 +99,29 @@ TEST_F(FixTest, NewEntriesFollowEnglishOrder) {
   EXPECT_EQ("[a]\nA\n[b]\nB\n[c]\nC\n[d]\nd\n[theme_sky]\nS\n", ReadFile(Path("locales/fr.txt")));
 }
 
+TEST_F(FixTest, OddFileNamesApplyWithPatchAndGit) {
+  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+  for (const char* name : {"a b.txt", "t\tab.txt", "caf\xe9.txt", "q\"uote.txt", "back\\slash.txt"})
+    Write(std::string("locales/") + name, "[theme_sky]\nx\n");
+  RunResult dry = Fix({"--add-missing"});
+  ASSERT_EQ(1, dry.status);
+  EXPECT_NE(std::string::npos, dry.out.find("--- \"a/locales/a b.txt\"\n+++ \"b/locales/a b.txt\"\n"));
+  EXPECT_NE(std::string::npos, dry.out.find("--- \"a/locales/caf\\351.txt\"\n"));
+  WriteFile(base_ + "/fix.diff", dry.out);
+  std::vector<std::pair<std::string, std::string>> tools;
+  if (system("command -v patch >/dev/null 2>&1") == 0) tools.push_back({"patch", "patch -s -p1 < ../fix.diff"});
+  if (system("command -v git >/dev/null 2>&1") == 0)
+    tools.push_back({"git", "git init -q && git apply ../fix.diff && rm -rf .git"});
+  for (const auto& [tool, command] : tools) {
+    SCOPED_TRACE(tool);
+    std::string copy = base_ + "/" + tool;
+    ASSERT_EQ(0, system(("cp -a '" + root_ + "' '" + copy + "'").c_str()));
+    ASSERT_EQ(0, system(("cd '" + copy + "' && " + command).c_str()));
+  }
+  ASSERT_EQ(0, Fix({"--add-missing"}, true).status);
+  for (const auto& [tool, command] : tools) EXPECT_EQ(Snapshot(root_), Snapshot(base_ + "/" + tool)) << tool;
+}
+
 TEST_F(FixTest, LinkedTranslations) {
   Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
   Write("shared/de.txt", "[theme_sky]\nHimmel\n");

@@ -32,7 +32,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 std::string quoted_path(const std::string& prefix, const std::string& path) {
   bool plain = true;
-  for (unsigned char ch : path) plain &= ch >= 0x20 && ch < 0x7f && ch != '"' && ch != '\\';
+  for (unsigned char ch : path) plain &= ch > 0x20 && ch < 0x7f && ch != '"' && ch != '\\';
   if (plain) return prefix + path;
   std::string out = "\"" + prefix;
   for (unsigned char ch : path) {

@@ -34,9 +34,9 @@ struct FileEdits {
 std::string apply_edits(const std::string& old_bytes, const FileEdits& edits);
 
 // The edits as a unified diff with three lines of context, between
-// "a/<path>" and "b/<path>"; "" when there are none. A path with bytes that
-// are not printable ASCII, a quote or a backslash is quoted as git quotes
-// it; a last line without newline is marked "\ No newline at end of file".
+// "a/<path>" and "b/<path>"; "" when there are none. A path with a space,
+// bytes that are not printable ASCII, a quote or a backslash is quoted as
+// git quotes such paths (GNU patch cuts an unquoted name at a space); a last line without newline is marked "\ No newline at end of file".
 std::string unified_diff(const std::string& path, const std::string& old_bytes,
                          const FileEdits& edits);
 
