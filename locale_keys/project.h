@@ -3,6 +3,7 @@
 #define LOCALE_KEYS_PROJECT_H_
 
 #include <string>
+#include <vector>
 
 namespace locale_keys {
 
@@ -13,6 +14,20 @@ constexpr int kUsageError = 2;
 // project root. Returns false after one line on standard error
 // ("locale_keys: cannot enter directory '<dir>': <reason>") when it cannot.
 bool enter_project(const std::string& dir);
+
+// A translation file of the project, as the test selects and names it.
+struct TranslationFile {
+  std::string name;  // the entry of "locales", such as "de.txt"
+  std::string path;  // "locales/<name>", cut to 511 bytes as the test cuts it
+};
+
+// Lists the translation files in "locales" (the test's selection), in the
+// order the listing yields them. Returns false when "locales" cannot be
+// listed.
+bool list_translations(std::vector<TranslationFile>* files);
+
+// The same files in name order.
+bool list_translations_by_name(std::vector<TranslationFile>* files);
 
 }  // namespace locale_keys
 

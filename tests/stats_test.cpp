@@ -82,6 +82,21 @@ TEST_F(StatsTest, FiguresAddUp) {
   EXPECT_EQ(0, count("FAIL locales/fr.txt missing ["));
 }
 
+TEST_F(StatsTest, KeysPastTheTestsCapacityAreMissing) {
+  // The test keeps a file's first 2048 keys: English keys after them are
+  // missing for it, and so for stats.
+  std::string big;
+  for (int i = 0; i < 2048; i++) big += "[old" + std::to_string(i) + "]\nx\n";
+  Write("locales/big.txt", big + "[a]\nA1\n[b]\nB1\n[c]\nC1\n[d]\nD1\n[e]\nE1\n");
+  auto doc = nlohmann::json::parse(RunCompanion({"stats", "--format=json"}).out);
+  const auto& t = doc["translations"][0];
+  EXPECT_EQ(5, t["missing"].get<int>());
+  EXPECT_EQ(0, t["translated"].get<int>());
+  EXPECT_EQ(2048, t["stale"].get<int>());
+  RunResult test = RunTool(root_);
+  EXPECT_NE(std::string::npos, test.err.find(MissingIn("locales/big.txt", "e")));
+}
+
 TEST_F(StatsTest, TextTable) {
   Write("locales/de.txt", "[a]\nAa\n[b]\nB\n[c]\n---\n[old]\nx\n");
   Write("locales/pt_BR.txt", "[a]\n1\n[b]\n2\n[c]\n3\n[d]\n4\n[e]\n5\n");

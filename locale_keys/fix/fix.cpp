@@ -1,17 +1,14 @@
 #include "fix/fix.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <set>
 #include <utility>
 
-#include "checks/translations.h"
 #include "findings.h"
 #include "fix/atomic_write.h"
 #include "locale_data/key_set.h"
@@ -107,25 +104,18 @@ int run_fix(const FixActions& actions, bool write) {
   for (const std::string& problem : found.english_problems)
     refusals.push_back(std::string(kEnglishPath) + " cannot be loaded as the test loads it (" +
                        problem + ")");
-  std::vector<std::string> names;
-  DIR* dir = refusals.empty() ? opendir(kLocalesDir) : nullptr;
-  if (dir) {
-    while (struct dirent* entry = readdir(dir))
-      if (is_translation_file_name(entry->d_name)) names.push_back(entry->d_name);
-    closedir(dir);
-  } else if (refusals.empty()) {
+  std::vector<TranslationFile> files;
+  if (refusals.empty() && !list_translations_by_name(&files))
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
-  }
   if (!refusals.empty()) {
     for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to fix: %s\n", r.c_str());
     return kUsageError;
   }
-  std::sort(names.begin(), names.end());
 
   const std::string root = real_path(".");
 
   std::vector<Target> targets;
-  targets.reserve(names.size() + 1);  // `changes` points into it
+  targets.reserve(files.size() + 1);  // `changes` points into it
   targets.emplace_back();
   Target& english = targets.back();
   english.name = english.path = kEnglishPath;
@@ -133,13 +123,11 @@ int run_fix(const FixActions& actions, bool write) {
   english.plan = plan_english(english.doc, found.unused, actions);
   const std::vector<std::string> english_keys = english_keys_after(english.doc, found.unused, actions);
 
-  for (const std::string& name : names) {
-    char path[512];
-    snprintf(path, sizeof path, "%s/%s", kLocalesDir, name.c_str());
+  for (const TranslationFile& file : files) {
     targets.emplace_back();
     Target& t = targets.back();
-    t.name = t.path = path;
-    t.readable = read_locale_document(path, &t.doc);
+    t.name = t.path = file.path;
+    t.readable = read_locale_document(file.path, &t.doc);
     t.plan = plan_translation(t.doc, english.doc, english_keys, found.unused, actions);
     // A file that cannot be read lacks every English key: it is a file to
     // change, which the checks below then refuse.

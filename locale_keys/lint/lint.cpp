@@ -1,6 +1,5 @@
 #include "lint/lint.h"
 
-#include <dirent.h>
 #include <stdio.h>
 
 #include <memory>
@@ -8,11 +7,11 @@
 #include <unordered_set>
 
 #include "check/check.h"
-#include "checks/translations.h"
 #include "document/locale_document.h"
 #include "findings.h"
 #include "lint/printf_format.h"
 #include "lint/suggest.h"
+#include "project.h"
 #include "test_run.h"
 
 namespace locale_keys {
@@ -125,16 +124,12 @@ void lint_values(LintRun* run, const LocaleDocument& english_doc) {
   lint_document(run, english_doc, &english, true);
 
   // The translations, as the test selects and orders them.
-  DIR* dir = opendir(kLocalesDir);
-  if (!dir) return;
-  while (struct dirent* entry = readdir(dir)) {
-    if (!is_translation_file_name(entry->d_name)) continue;
-    char path[512];
-    snprintf(path, sizeof path, "%s/%s", kLocalesDir, entry->d_name);
+  std::vector<TranslationFile> files;
+  list_translations(&files);
+  for (const TranslationFile& file : files) {
     LocaleDocument doc;
-    if (read_locale_document(path, &doc)) lint_document(run, doc, &english, false);
+    if (read_locale_document(file.path, &doc)) lint_document(run, doc, &english, false);
   }
-  closedir(dir);
 }
 
 }  // namespace

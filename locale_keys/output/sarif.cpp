@@ -1,5 +1,7 @@
 #include "output/sarif.h"
 
+#include "output/utf8.h"
+
 #include <stdio.h>
 
 #include <map>
@@ -22,20 +24,9 @@ const size_t kPieceBytes = 2047;
 long long utf16_units(const std::string& text, size_t bytes) {
   long long units = 0;
   for (size_t i = 0; i < bytes && i < text.size();) {
-    unsigned char ch = (unsigned char)text[i];
-    size_t len = ch < 0x80 ? 1 : ch >= 0xc2 && ch < 0xe0 ? 2 : ch >= 0xe0 && ch < 0xf0 ? 3
-                             : ch >= 0xf0 && ch < 0xf5 ? 4 : 0;
-    bool valid = len > 0 && i + len <= text.size();
-    for (size_t k = 1; valid && k < len; k++) valid = ((unsigned char)text[i + k] & 0xc0) == 0x80;
-    if (valid && len == 3)
-      valid = !(ch == 0xe0 && (unsigned char)text[i + 1] < 0xa0) &&
-              !(ch == 0xed && (unsigned char)text[i + 1] >= 0xa0);
-    if (valid && len == 4)
-      valid = !(ch == 0xf0 && (unsigned char)text[i + 1] < 0x90) &&
-              !(ch == 0xf4 && (unsigned char)text[i + 1] >= 0x90);
-    if (!valid) len = 1;
-    units += valid && len == 4 ? 2 : 1;
-    i += len;
+    size_t len = utf8_sequence_length(text, i);
+    units += len == 4 ? 2 : 1;
+    i += len > 0 ? len : 1;
   }
   return units;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "output/stats_report.h"
+#include "output/utf8.h"
 
 namespace locale_keys {
 
@@ -14,17 +15,8 @@ std::string html(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     unsigned char ch = (unsigned char)text[i];
-    size_t len = ch < 0x80 ? 1 : ch >= 0xc2 && ch < 0xe0 ? 2 : ch >= 0xe0 && ch < 0xf0 ? 3
-                             : ch >= 0xf0 && ch < 0xf5 ? 4 : 0;
-    bool valid = len > 0 && i + len <= text.size();
-    for (size_t k = 1; valid && k < len; k++) valid = ((unsigned char)text[i + k] & 0xc0) == 0x80;
-    if (valid && len >= 3) {
-      // No overlong forms, surrogates or code points past U+10FFFF.
-      unsigned char next = (unsigned char)text[i + 1];
-      if (len == 3) valid = !(ch == 0xe0 && next < 0xa0) && !(ch == 0xed && next >= 0xa0);
-      if (len == 4) valid = !(ch == 0xf0 && next < 0x90) && !(ch == 0xf4 && next >= 0x90);
-    }
-    if (!valid) {
+    size_t len = utf8_sequence_length(text, i);
+    if (len == 0) {
       out += "\xef\xbf\xbd";
       i++;
       continue;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "output/utf8.h"
+
 namespace locale_keys {
 
 namespace {
@@ -25,10 +27,8 @@ std::string shown(const std::string& text, bool unicode, int* width) {
       out += (char)ch;
       i++;
     } else {
-      size_t len = ch >= 0xf0 && ch < 0xf5 ? 4 : ch >= 0xe0 ? 3 : ch >= 0xc2 && ch < 0xe0 ? 2 : 0;
-      bool valid = unicode && len > 0 && i + len <= text.size();
-      for (size_t k = 1; valid && k < len; k++) valid = ((unsigned char)text[i + k] & 0xc0) == 0x80;
-      if (valid) {
+      size_t len = unicode && ch >= 0x80 ? utf8_sequence_length(text, i) : 0;
+      if (len > 0) {
         out.append(text, i, len);
         i += len;
       } else {

@@ -1,27 +1,21 @@
 #include "stats/stats.h"
 
-#include <dirent.h>
 #include <math.h>
 #include <stdio.h>
 
-#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "checks/translations.h"
 #include "document/locale_document.h"
 #include "findings.h"
 #include "locale_data/key_set.h"
 #include "locale_data/locale_file.h"
+#include "project.h"
 #include "test_run.h"
 
 namespace locale_keys {
 
 namespace {
-
-// Handles the findings of loading a translation: none is printed, since
-// stats reports figures, not findings.
-void ignore(const finding*, void*) {}
 
 void keep_text(const finding* f, void* text) {
   static_cast<std::string*>(text)->append(f->text, f->text_len);
@@ -69,30 +63,26 @@ bool collect_stats(ProjectStats* stats) {
   stats->english_keys = english_set.count;
   const auto english_values = values_by_key(english);
 
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(kLocalesDir)) {
-    while (struct dirent* entry = readdir(dir))
-      if (is_translation_file_name(entry->d_name)) names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-
-  static key_set translation_set;  // what the test sees of each file
-  set_finding_handler(ignore, nullptr);
-  for (const std::string& name : names) {
+  std::vector<TranslationFile> files;
+  list_translations_by_name(&files);
+  for (const TranslationFile& file : files) {
     TranslationStats t;
-    char path[512];
-    snprintf(path, sizeof path, "%s/%s", kLocalesDir, name.c_str());
-    t.path = path;
-    t.language = name.substr(0, name.size() - 4);
-    load_locale_keys(path, &translation_set);
+    t.path = file.path;
+    t.language = file.name.substr(0, file.name.size() - 4);
+    // One read: the document's first kMaxKeys distinct keys are the keys
+    // the test's loader keeps (the document reader's tests and fuzz target
+    // hold it to that), so "missing" is what the test reports missing. A
+    // file that cannot be read has none.
     LocaleDocument doc;
-    read_locale_document(path, &doc);
+    read_locale_document(file.path, &doc);
     const auto values = values_by_key(doc);
+    std::vector<std::string> kept = doc.keys();
+    if (kept.size() > (size_t)kMaxKeys) kept.resize(kMaxKeys);
+    const std::unordered_set<std::string> seen_by_test(kept.begin(), kept.end());
     for (int i = 0; i < english_set.count; i++) {
       const std::string key = keys_at(&english_set, i);
       auto it = values.find(key);
-      if (!keys_contains_slot(&translation_set, &english_set, i) || it == values.end()) {
+      if (!seen_by_test.count(key)) {
         t.missing++;
         t.missing_keys.push_back(key);
       } else if (!it->second.all_have_values) {
@@ -111,7 +101,6 @@ bool collect_stats(ProjectStats* stats) {
       if (!english_values.count(key)) t.stale++;
     stats->translations.push_back(std::move(t));
   }
-  set_finding_handler(nullptr, nullptr);
   return true;
 }
 

@@ -1,0 +1,32 @@
+// Reading UTF-8 in bytes that may not be UTF-8: what the output formats
+// show of keys and paths.
+#ifndef LOCALE_KEYS_OUTPUT_UTF8_H_
+#define LOCALE_KEYS_OUTPUT_UTF8_H_
+
+#include <stddef.h>
+
+#include <string>
+
+namespace locale_keys {
+
+// The length (1 to 4) of the valid UTF-8 sequence that starts at text[i],
+// or 0 when none does there: a stray continuation byte, a lead byte that
+// no code point has (C0, C1, F5 to FF), a short or cut sequence, an
+// overlong form, a surrogate, or a code point past U+10FFFF.
+inline size_t utf8_sequence_length(const std::string& text, size_t i) {
+  unsigned char ch = (unsigned char)text[i];
+  size_t len = ch < 0x80 ? 1 : ch >= 0xc2 && ch < 0xe0 ? 2 : ch >= 0xe0 && ch < 0xf0 ? 3
+               : ch >= 0xf0 && ch < 0xf5 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) return 0;
+  for (size_t k = 1; k < len; k++)
+    if (((unsigned char)text[i + k] & 0xc0) != 0x80) return 0;
+  unsigned char next = len > 1 ? (unsigned char)text[i + 1] : 0;
+  if ((ch == 0xe0 && next < 0xa0) || (ch == 0xed && next >= 0xa0) ||
+      (ch == 0xf0 && next < 0x90) || (ch == 0xf4 && next >= 0x90))
+    return 0;
+  return len;
+}
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_OUTPUT_UTF8_H_
