@@ -65,24 +65,24 @@ bool collect_stats(ProjectStats* stats) {
 
   std::vector<TranslationFile> files;
   list_translations_by_name(&files);
+  static key_set seen_by_test;  // one translation's keys as the test keeps them
   for (const TranslationFile& file : files) {
     TranslationStats t;
     t.path = file.path;
     t.language = file.name.substr(0, file.name.size() - 4);
-    // One read: the document's first kMaxKeys distinct keys are the keys
-    // the test's loader keeps (the document reader's tests and fuzz target
-    // hold it to that), so "missing" is what the test reports missing. A
-    // file that cannot be read has none.
+    // One read: the document sees the headers the test's loader sees (its
+    // tests and fuzz target hold it to that), and a key set filled with them
+    // keeps what the loader keeps, so "missing" is what the test reports
+    // missing. A file that cannot be read has no keys.
     LocaleDocument doc;
     read_locale_document(file.path, &doc);
     const auto values = values_by_key(doc);
-    std::vector<std::string> kept = doc.keys();
-    if (kept.size() > (size_t)kMaxKeys) kept.resize(kMaxKeys);
-    const std::unordered_set<std::string> seen_by_test(kept.begin(), kept.end());
+    keys_clear(&seen_by_test);
+    for (const LocaleEntry& e : doc.entries) keys_add(&seen_by_test, e.key.c_str());
     for (int i = 0; i < english_set.count; i++) {
       const std::string key = keys_at(&english_set, i);
       auto it = values.find(key);
-      if (!seen_by_test.count(key)) {
+      if (!keys_contains_slot(&seen_by_test, &english_set, i)) {
         t.missing++;
         t.missing_keys.push_back(key);
       } else if (!it->second.all_have_values) {
