@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "document/locale_document.h"
 #include "findings.h"
