@@ -1,6 +1,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "output/stats_report.h"
 #include "output/utf8.h"
@@ -49,7 +50,8 @@ std::string share(long long part, long long whole) {
   return buffer;
 }
 
-// The four parts of a bar, in drawing order, with their legend.
+// The four parts of a bar, in drawing order, with their legend: together
+// they are every English key.
 struct Part {
   const char* name;
   const char* color;
@@ -59,13 +61,11 @@ const Part kParts[] = {{"translated", "#2e9d6a"},
                        {"no value", "#d3544b"},
                        {"missing", "#c8ced8"}};
 
-std::string stacked_bar(const std::string& label, long long translated, long long same,
-                        long long no_value, long long missing) {
-  const long long values[] = {translated - same, same, no_value, missing};
-  long long whole = translated + no_value + missing;
+std::string stacked_bar(const std::string& label, const Figures& f) {
+  const long long values[] = {f.translated, f.same_as_english, f.no_value, f.missing};
+  long long whole = f.translated + f.same_as_english + f.no_value + f.missing;
   std::string svg = "<svg class=\"bar\" viewBox=\"0 0 100 10\" preserveAspectRatio=\"none\" "
                     "role=\"img\" aria-label=\"" + label + "\">";
-  if (whole == 0) svg += "<rect x=\"0\" y=\"0\" width=\"100\" height=\"10\" fill=\"#2e9d6a\"/>";
   long long before = 0;
   for (int i = 0; i < 4; i++) {
     if (values[i] <= 0) continue;
@@ -77,6 +77,24 @@ std::string stacked_bar(const std::string& label, long long translated, long lon
   return svg + "</svg>";
 }
 
+// One row of the table. Each figure carries its heading, which a narrow
+// window shows beside it in place of the table's head.
+std::string row(const std::string& name, const std::string& title, const Figures& f) {
+  std::string out = "<tr><td class=\"name\"" + (title.empty() ? "" : " title=\"" + title + "\"") +
+                    ">" + name + "</td><td class=\"progress\">" +
+                    stacked_bar(name + ": " + number(f.percent) + "% translated", f) +
+                    "</td><td class=\"done\">" + number(f.percent) + "%</td>";
+  const std::pair<const char*, long long> figures[] = {{"Translated", f.translated},
+                                                       {"Same as English", f.same_as_english},
+                                                       {"No value", f.no_value},
+                                                       {"Missing", f.missing},
+                                                       {"Stale", f.stale}};
+  for (const auto& [label, value] : figures)
+    out += "<td class=\"figure\" data-label=\"" + std::string(label) + "\">" +
+           std::to_string(value) + "</td>";
+  return out + "</tr>\n";
+}
+
 std::string key_list(const char* heading, const std::vector<std::string>& keys) {
   if (keys.empty()) return "";
   std::string out = "<h4>" + std::string(heading) + " (" + std::to_string(keys.size()) +
@@ -85,6 +103,29 @@ std::string key_list(const char* heading, const std::vector<std::string>& keys) 
   return out + "</ul>";
 }
 
+// What is left for one language: a line that opens on its lists.
+std::string left_to_do(const TranslationStats& t) {
+  std::string parts;
+  auto part = [&](size_t n, const char* what) {
+    if (n == 0) return;
+    parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  part(t.missing_keys.size(), "missing");
+  part(t.no_value_keys.size(), "without value");
+  part(t.same_keys.size(), "same as English");
+  if (parts.empty()) parts = "<span class=\"complete\">complete</span>";
+  part(t.stale_keys.size(), "stale");
+  return "<details><summary>" + html(t.language) + "<span class=\"detail\">" + parts +
+         "</span></summary>" + key_list("Missing", t.missing_keys) +
+         key_list("Without value", t.no_value_keys) +
+         key_list("Same as English (not yet translated)", t.same_keys) +
+         key_list("Stale (not in English)", t.stale_keys) + "</details>\n";
+}
+
+// Wide windows show a table; up to 48rem, each row becomes a block: the
+// name and percent, the bar under them, then the figures with their
+// headings, wrapped as the width allows. Long names and keys break
+// anywhere rather than widen the page.
 const char kStyle[] = R"(
 :root { color-scheme: light; }
 body { font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif;
@@ -93,7 +134,7 @@ main { max-width: 64rem; margin: 2rem auto; padding: 0 1.25rem; }
 h1 { font-size: 1.6rem; margin: 0 0 .25rem; }
 h2 { font-size: 1.15rem; margin: 2rem 0 .5rem; }
 h4 { margin: .75rem 0 .25rem; font-size: .9rem; color: #4b5466; }
-.summary { color: #4b5466; margin: 0 0 1rem; }
+.summary { color: #4b5466; margin: 0 0 1rem; overflow-wrap: anywhere; }
 .card { background: #fff; border: 1px solid #e1e5eb; border-radius: 8px; padding: 1rem 1.25rem; }
 .legend { display: flex; flex-wrap: wrap; gap: .5rem 1.25rem; margin: 0 0 .75rem; font-size: .9rem; }
 .legend span { display: inline-flex; align-items: center; gap: .4rem; }
@@ -101,19 +142,34 @@ h4 { margin: .75rem 0 .25rem; font-size: .9rem; color: #4b5466; }
 table { border-collapse: collapse; width: 100%; }
 th, td { padding: .45rem .5rem; border-bottom: 1px solid #edf0f4; text-align: right;
          font-variant-numeric: tabular-nums; white-space: nowrap; }
-th { font-size: .8rem; text-transform: uppercase; letter-spacing: .03em; color: #5b6475; }
-th:first-child, td:first-child { text-align: left; font-weight: 600; }
-td.progress, th.progress { width: 38%; text-align: left; }
+th { font-size: .8rem; text-transform: uppercase; letter-spacing: .03em; color: #5b6475;
+     white-space: normal; vertical-align: bottom; }
+th:first-child, td.name { text-align: left; font-weight: 600; }
+td.name { white-space: normal; overflow-wrap: anywhere; }
+td.progress, th.progress { width: 30%; text-align: left; }
 tfoot td { border-top: 2px solid #d5dae2; border-bottom: 0; font-weight: 600; }
 svg.bar { width: 100%; height: 14px; display: block; border-radius: 3px; background: #c8ced8; }
+@media (max-width: 48rem) {
+  thead { display: none; }
+  table, tbody, tfoot { display: block; }
+  tr { display: flex; flex-wrap: wrap; align-items: baseline; gap: .15rem 1rem;
+       padding: .6rem 0; border-bottom: 1px solid #edf0f4; }
+  tfoot tr { border-top: 2px solid #d5dae2; border-bottom: 0; }
+  td, tfoot td { display: block; border: 0; padding: 0; }
+  td.name { flex: 1 1 0; min-width: 0; }
+  td.done { order: 1; }
+  td.progress { order: 2; flex: 1 1 100%; width: auto; padding: .2rem 0; }
+  td.figure { order: 3; flex: 1 1 8rem; text-align: left; white-space: normal; font-size: .9rem; }
+  td.figure::before { content: attr(data-label) ": "; color: #5b6475; font-weight: 400; }
+}
 details { background: #fff; border: 1px solid #e1e5eb; border-radius: 8px; margin: .5rem 0;
           padding: .6rem 1rem; }
-summary { cursor: pointer; font-weight: 600; }
+summary { cursor: pointer; font-weight: 600; overflow-wrap: anywhere; }
 summary .detail { font-weight: 400; color: #5b6475; margin-left: .5rem; }
 ul.keys { columns: 3 14rem; margin: 0; padding-left: 1.1rem;
           font: .85rem/1.5 ui-monospace, "SFMono-Regular", Menlo, Consolas, monospace; }
-ul.keys li { overflow-wrap: anywhere; }
-.done { color: #2e7d57; }
+ul.keys li { overflow-wrap: anywhere; break-inside: avoid; }
+.complete { color: #2e7d57; }
 )";
 
 }  // namespace
@@ -122,72 +178,38 @@ std::string stats_html(const ProjectStats& stats) {
   std::vector<const TranslationStats*> order;
   for (const TranslationStats& t : stats.translations) order.push_back(&t);
   const int keys = stats.english_keys;
-  std::stable_sort(order.begin(), order.end(), [&](const TranslationStats* a, const TranslationStats* b) {
-    if (a->percent(keys) != b->percent(keys)) return a->percent(keys) > b->percent(keys);
-    return a->language < b->language;
-  });
-  long long translated = 0, same = 0, no_value = 0, missing = 0, stale = 0;
-  for (const TranslationStats& t : stats.translations) {
-    translated += t.translated;
-    same += t.same_as_english;
-    no_value += t.no_value;
-    missing += t.missing;
-    stale += t.stale;
-  }
-  long long all = (long long)keys * (long long)stats.translations.size();
-  double total = all == 0 ? 100 : (double)(long long)(1000.0 * translated / all) / 10;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const TranslationStats* a, const TranslationStats* b) {
+                     if (a->percent(keys) != b->percent(keys))
+                       return a->percent(keys) > b->percent(keys);
+                     return a->language < b->language;
+                   });
+  const Figures total = totals_of(stats);
 
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>Translation progress</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n"
       "<body>\n<main>\n<h1>Translation progress</h1>\n<p class=\"summary\">" +
-      std::to_string(keys) + " English keys in " + html(stats.english_path) + " &middot; " +
-      std::to_string(stats.translations.size()) + " translation" +
-      (stats.translations.size() == 1 ? "" : "s") + " &middot; " + number(total) +
-      "% translated overall</p>\n<div class=\"card\">\n<div class=\"legend\">";
+      std::to_string(keys) + (keys == 1 ? " English key in " : " English keys in ") +
+      html(stats.english_path) + " &middot; " + std::to_string(stats.translations.size()) +
+      " translation" + (stats.translations.size() == 1 ? "" : "s");
+  if (stats.translations.empty())
+    return out + "</p>\n<div class=\"card\">No translation files in locales.</div>\n"
+                 "</main>\n</body>\n</html>\n";
+  out += " &middot; " + number(total.percent) + "% translated overall</p>\n"
+         "<div class=\"card\">\n<div class=\"legend\">";
   for (const Part& part : kParts)
     out += "<span><i class=\"swatch\" style=\"background:" + std::string(part.color) + "\"></i>" +
            part.name + "</span>";
-  out += "</div>\n<table>\n<thead><tr><th>Language</th><th class=\"progress\">Progress</th><th>Done</th>"
-         "<th>Translated</th><th>Same as English</th><th>No value</th><th>Missing</th>"
-         "<th>Stale</th></tr></thead>\n<tbody>\n";
-  for (const TranslationStats* t : order) {
-    std::string name = html(t->language);
-    out += "<tr><td title=\"" + html(t->path) + "\">" + name + "</td><td class=\"progress\">" +
-           stacked_bar(name + ": " + number(t->percent(keys)) + "% translated", t->translated,
-                       t->same_as_english, t->no_value, t->missing) +
-           "</td><td>" + number(t->percent(keys)) + "%</td><td>" + std::to_string(t->translated) +
-           "</td><td>" + std::to_string(t->same_as_english) + "</td><td>" +
-           std::to_string(t->no_value) + "</td><td>" + std::to_string(t->missing) + "</td><td>" +
-           std::to_string(t->stale) + "</td></tr>\n";
-  }
-  out += "</tbody>\n<tfoot><tr><td>Total</td><td class=\"progress\">" +
-         stacked_bar("all translations: " + number(total) + "% translated", translated, same,
-                     no_value, missing) +
-         "</td><td>" + number(total) + "%</td><td>" + std::to_string(translated) + "</td><td>" +
-         std::to_string(same) + "</td><td>" + std::to_string(no_value) + "</td><td>" +
-         std::to_string(missing) + "</td><td>" + std::to_string(stale) +
-         "</td></tr></tfoot>\n</table>\n</div>\n<h2>What is left</h2>\n";
-  for (const TranslationStats* t : order) {
-    size_t left = t->missing_keys.size() + t->no_value_keys.size() + t->same_keys.size();
-    out += "<details><summary>" + html(t->language) + "<span class=\"detail\">";
-    if (left == 0) {
-      out += "<span class=\"done\">complete</span></span></summary></details>\n";
-      continue;
-    }
-    std::string parts;
-    auto part = [&](size_t n, const char* what) {
-      if (n == 0) return;
-      parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
-    };
-    part(t->missing_keys.size(), "missing");
-    part(t->no_value_keys.size(), "without value");
-    part(t->same_keys.size(), "same as English");
-    out += parts + "</span></summary>" + key_list("Missing", t->missing_keys) +
-           key_list("Without value", t->no_value_keys) +
-           key_list("Same as English (not yet translated)", t->same_keys) + "</details>\n";
-  }
+  out += "</div>\n<table>\n<thead><tr><th>Language</th><th class=\"progress\">Progress</th>"
+         "<th>Done</th><th>Translated</th><th>Same as English</th><th>No value</th>"
+         "<th>Missing</th><th>Stale</th></tr></thead>\n<tbody>\n";
+  for (const TranslationStats* t : order)
+    out += row(html(t->language), html(t->path), figures_of(*t, stats));
+  out += "</tbody>\n<tfoot>" + row("Total", "", total) +
+         "</tfoot>\n</table>\n</div>\n<h2>What is left</h2>\n";
+  for (const TranslationStats* t : order) out += left_to_do(*t);
   out += "</main>\n</body>\n</html>\n";
   return out;
 }

@@ -67,47 +67,41 @@ std::string percent_text(double percent) {
 }  // namespace
 
 std::string stats_table(const ProjectStats& stats, bool unicode) {
-  const char* headings[] = {"language", "translated", "missing", "no value", "same", "stale", "done"};
+  std::string out = "English: " + std::to_string(stats.english_keys) +
+                    (stats.english_keys == 1 ? " key in " : " keys in ") + stats.english_path +
+                    "\n\n";
+  if (stats.translations.empty()) return out + "No translation files in locales.\n";
+  const char* headings[] = {"language", "translated", "same", "no value",
+                            "missing", "stale", "done"};
   std::vector<std::vector<std::string>> rows;
   std::vector<int> name_widths;
   std::vector<double> percents;
-  long long translated = 0, missing = 0, no_value = 0, same = 0, stale = 0;
+  auto add_row = [&](const std::string& name, int name_width, const Figures& f) {
+    rows.push_back({name, std::to_string(f.translated), std::to_string(f.same_as_english),
+                    std::to_string(f.no_value), std::to_string(f.missing), std::to_string(f.stale),
+                    percent_text(f.percent)});
+    name_widths.push_back(name_width);
+    percents.push_back(f.percent);
+  };
   for (const TranslationStats& t : stats.translations) {
     int width;
     std::string name = shown(t.language, unicode, &width);
-    double p = t.percent(stats.english_keys);
-    rows.push_back({name, std::to_string(t.translated), std::to_string(t.missing),
-                    std::to_string(t.no_value), std::to_string(t.same_as_english),
-                    std::to_string(t.stale), percent_text(p)});
-    name_widths.push_back(width);
-    percents.push_back(p);
-    translated += t.translated;
-    missing += t.missing;
-    no_value += t.no_value;
-    same += t.same_as_english;
-    stale += t.stale;
+    add_row(name, width, figures_of(t, stats));
   }
-  long long all = (long long)stats.english_keys * (long long)stats.translations.size();
-  double total = all == 0 ? 100 : (double)(long long)(1000.0 * translated / all) / 10;
-  rows.push_back({"total", std::to_string(translated), std::to_string(missing),
-                  std::to_string(no_value), std::to_string(same), std::to_string(stale),
-                  percent_text(total)});
-  name_widths.push_back(5);
-  percents.push_back(total);
+  add_row("total", 5, totals_of(stats));
 
   std::vector<int> widths(7);
   for (int c = 0; c < 7; c++) widths[(size_t)c] = (int)strlen(headings[c]);
   for (size_t r = 0; r < rows.size(); r++) {
     widths[0] = std::max(widths[0], name_widths[r]);
-    for (int c = 1; c < 7; c++) widths[(size_t)c] = std::max(widths[(size_t)c], (int)rows[r][(size_t)c].size());
+    for (int c = 1; c < 7; c++)
+      widths[(size_t)c] = std::max(widths[(size_t)c], (int)rows[r][(size_t)c].size());
   }
   auto line = [&](const std::vector<std::string>& cells, int name_width, const std::string& tail) {
     std::string out = pad_right(cells[0], name_width, widths[0]);
     for (int c = 1; c < 7; c++) out += "  " + pad_left(cells[(size_t)c], widths[(size_t)c]);
     return out + (tail.empty() ? "" : "  " + tail) + "\n";
   };
-  std::string out = "English: " + std::to_string(stats.english_keys) + " keys in " +
-                    stats.english_path + "\n\n";
   std::vector<std::string> heading(headings, headings + 7);
   out += line(heading, (int)heading[0].size(), "");
   for (size_t r = 0; r < rows.size(); r++) {
@@ -135,6 +129,10 @@ std::string stats_json(const ProjectStats& stats) {
     j["same_as_english"] = t.same_as_english;
     j["stale"] = t.stale;
     j["percent"] = t.percent(stats.english_keys);
+    j["missing_keys"] = t.missing_keys;
+    j["no_value_keys"] = t.no_value_keys;
+    j["same_as_english_keys"] = t.same_keys;
+    j["stale_keys"] = t.stale_keys;
     doc["translations"].push_back(j);
   }
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -8,7 +8,8 @@
 
 namespace locale_keys {
 
-// An aligned table, one row per translation with a bar, and a totals row.
+// An aligned table, one row per translation with a bar of its percent, and
+// a totals row (a line that there are none instead, when there are none).
 // With `unicode`, the bar is drawn with block characters; otherwise the
 // whole table is plain ASCII (bytes of names that are not printable ASCII
 // become '?').
@@ -16,14 +17,17 @@ std::string stats_table(const ProjectStats& stats, bool unicode);
 
 // One JSON document: {"english": {"path", "keys"}, "translations": [{"path",
 // "language", "translated", "missing", "no_value", "same_as_english",
-// "stale", "percent"}]}. Bytes that are not UTF-8 become U+FFFD.
+// "stale", "percent", "missing_keys", "no_value_keys",
+// "same_as_english_keys", "stale_keys"}]}. Bytes that are not UTF-8 become
+// U+FFFD.
 std::string stats_json(const ProjectStats& stats);
 
-// One self-contained HTML page (inline CSS and SVG, nothing from outside):
-// a stacked bar per language, sorted by completeness, with a legend and the
-// totals, and per language the keys that are missing, empty or not yet
-// translated. Every key and path is escaped; bytes that are not UTF-8 are
-// shown as U+FFFD.
+// One self-contained HTML page (inline CSS and SVG, nothing from outside)
+// that fits any window width from 320 px: a stacked bar per language,
+// sorted by completeness, with a legend and the totals, and per language
+// the keys that are missing, without value, same as English or stale.
+// Every key and path is escaped; bytes that are not UTF-8 are shown as
+// U+FFFD.
 std::string stats_html(const ProjectStats& stats);
 
 }  // namespace locale_keys

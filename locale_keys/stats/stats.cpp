@@ -1,6 +1,5 @@
 #include "stats/stats.h"
 
-#include <math.h>
 #include <stdio.h>
 
 #include <unordered_map>
@@ -39,9 +38,38 @@ std::unordered_map<std::string, KeyValues> values_by_key(const LocaleDocument& d
 
 }  // namespace
 
+double percent_done(long long part, long long whole) {
+  if (whole <= 0) return 0;
+  return (double)(part * 1000 / whole) / 10;  // whole tenths, counted in integers
+}
+
 double TranslationStats::percent(int english_keys) const {
-  if (english_keys == 0) return 100;
-  return floor(1000.0 * translated / english_keys) / 10;
+  return percent_done(translated, english_keys);
+}
+
+Figures figures_of(const TranslationStats& t, const ProjectStats& stats) {
+  Figures f;
+  f.translated = t.translated;
+  f.same_as_english = t.same_as_english;
+  f.no_value = t.no_value;
+  f.missing = t.missing;
+  f.stale = t.stale;
+  f.percent = t.percent(stats.english_keys);
+  return f;
+}
+
+Figures totals_of(const ProjectStats& stats) {
+  Figures total;
+  for (const TranslationStats& t : stats.translations) {
+    total.translated += t.translated;
+    total.same_as_english += t.same_as_english;
+    total.no_value += t.no_value;
+    total.missing += t.missing;
+    total.stale += t.stale;
+  }
+  total.percent = percent_done(
+      total.translated, (long long)stats.english_keys * (long long)stats.translations.size());
+  return total;
 }
 
 bool collect_stats(ProjectStats* stats) {
@@ -60,6 +88,7 @@ bool collect_stats(ProjectStats* stats) {
   read_locale_document(kEnglishPath, &english);
   stats->english_path = kEnglishPath;
   stats->english_keys = english_set.count;
+  if (english_set.count == 0) return true;  // nothing to count against
   const auto english_values = values_by_key(english);
 
   std::vector<TranslationFile> files;
@@ -88,16 +117,20 @@ bool collect_stats(ProjectStats* stats) {
         t.no_value++;
         t.no_value_keys.push_back(key);
       } else {
-        t.translated++;
+        // Same as English: the first entry's value lines, all of them in
+        // order, are English's (as `fix --add-missing` copies them).
         auto en = english_values.find(key);
         if (en != english_values.end() && *en->second.first_values == *it->second.first_values) {
           t.same_as_english++;
           t.same_keys.push_back(key);
+        } else {
+          t.translated++;
         }
       }
     }
-    for (const auto& [key, unused] : values)
-      if (!english_values.count(key)) t.stale++;
+    for (const std::string& key : doc.keys())
+      if (!english_values.count(key)) t.stale_keys.push_back(key);
+    t.stale = (int)t.stale_keys.size();
     stats->translations.push_back(std::move(t));
   }
   return true;

@@ -7,20 +7,21 @@
 
 namespace locale_keys {
 
-// The figures of one translation file. translated + missing + no_value is
-// always the number of English keys.
+// The figures of one translation file. Every English key is in exactly one
+// of translated, same_as_english, no_value and missing, so these four add
+// up to the number of English keys.
 struct TranslationStats {
-  std::string path;      // as the test names it: "locales/de.txt"
-  std::string language;  // the file name without ".txt"
-  int translated = 0;    // English keys the file has, each entry of it with a value
-  int missing = 0;       // English keys it lacks (as the test finds them)
-  int no_value = 0;      // English keys it has with an entry without value
-  int same_as_english = 0;  // translated keys whose value lines equal English's
-  int stale = 0;            // keys it has that English lacks
-  std::vector<std::string> missing_keys, no_value_keys, same_keys;  // in English order
+  std::string path;         // as the test names it: "locales/de.txt"
+  std::string language;     // the file name without ".txt"
+  int translated = 0;       // English keys it has, every entry with a value, not English's text
+  int same_as_english = 0;  // English keys it has, every entry with a value, with English's text
+  int no_value = 0;         // English keys it has with an entry without value
+  int missing = 0;          // English keys it lacks (as the test finds them)
+  int stale = 0;            // distinct keys it has that English lacks
+  // The keys behind the figures: English order, then file order for stale.
+  std::vector<std::string> same_keys, no_value_keys, missing_keys, stale_keys;
 
-  // translated / English keys, in percent, rounded down to a tenth; 100
-  // when English has no keys.
+  // translated / English keys, in percent, rounded down to a tenth.
   double percent(int english_keys) const;
 };
 
@@ -29,6 +30,23 @@ struct ProjectStats {
   int english_keys = 0;
   std::vector<TranslationStats> translations;  // in name order
 };
+
+// The figures of one row of a report: a translation's, or the totals.
+struct Figures {
+  long long translated = 0, same_as_english = 0, no_value = 0, missing = 0, stale = 0;
+  double percent = 0;  // translated / the English keys counted, rounded down to a tenth
+};
+
+// The figures of `t`, a translation of `stats`.
+Figures figures_of(const TranslationStats& t, const ProjectStats& stats);
+
+// The sums over all translations; the percent is of English keys times
+// translations.
+Figures totals_of(const ProjectStats& stats);
+
+// `part` / `whole` in percent, rounded down to a tenth (so 99.96 is 99.9,
+// and only the whole is 100); 0 when `whole` is 0.
+double percent_done(long long part, long long whole);
 
 // Counts the project in the working directory (its root). Returns false,
 // after printing the test's findings for it on standard error, when English

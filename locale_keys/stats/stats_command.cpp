@@ -29,6 +29,13 @@ bool utf8_terminal() {
 int run_stats(StatsFormat format) {
   ProjectStats stats;
   if (!collect_stats(&stats)) return 1;
+  if (stats.english_keys == 0) {
+    // Every translation would be "complete" against nothing: say so, and
+    // write no table or document that a script could take for figures.
+    fprintf(stderr, "locale_keys: %s has no keys: nothing to count the translations against\n",
+            stats.english_path.c_str());
+    return 1;
+  }
   std::string out = format == StatsFormat::kJson   ? stats_json(stats)
                     : format == StatsFormat::kHtml ? stats_html(stats)
                                                    : stats_table(stats, utf8_terminal());

@@ -10,8 +10,9 @@ namespace locale_keys {
 enum class StatsFormat { kText, kJson, kHtml };
 
 // Writes the figures of the project in the working directory in `format`
-// on standard output. Returns 0; 1 when English cannot be loaded (the
-// test's findings for it are then on standard error).
+// on standard output. Returns 0; 1, with nothing on standard output, when
+// English cannot be loaded (the test's findings for it are then on standard
+// error) or has no keys (one line on standard error says so).
 int run_stats(StatsFormat format);
 
 }  // namespace locale_keys
