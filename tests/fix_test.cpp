@@ -1,6 +1,7 @@
 // End-to-end: `locale_keys fix`. Random trees for its promises (a fixed
 // project, nothing else touched, the diff is the write, a second run is
 // empty), and a table of refusals that must leave every file as it was.
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,13 +46,18 @@ std::map<std::string, std::string> Snapshot(const std::string& dir, const std::s
 
 class FixTest : public ProjectTree {
  protected:
-  RunResult Fix(const std::vector<std::string>& actions, bool write = false) const {
+  RunResult Fix(const std::vector<std::string>& actions, bool write = false,
+                bool unprivileged = false) const {
     std::vector<std::string> args = {"fix"};
     args.insert(args.end(), actions.begin(), actions.end());
     if (write) args.push_back("--write");
-    return RunCompanion(args);
+    return RunCompanion(args, 60, unprivileged);
   }
 };
+
+bool Installed(const std::string& tool) {
+  return system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 const std::vector<std::string> kAll = {"--add-missing", "--remove-unused", "--remove-stale"};
 
@@ -99,27 +105,36 @@ TEST_F(FixTest, NewEntriesFollowEnglishOrder) {
   EXPECT_EQ("[a]\nA\n[b]\nB\n[c]\nC\n[d]\nd\n[theme_sky]\nS\n", ReadFile(Path("locales/fr.txt")));
 }
 
-TEST_F(FixTest, OddFileNamesApplyWithPatchAndGit) {
-  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+// The diff of odd file names and of an empty file (whose hunk has an empty
+// old range) applied by `command`, compared with what --write makes.
+void DiffAppliesAsWritten(const std::string& root, const std::string& base,
+                          const std::string& command) {
+  WriteFile(root + "/locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
   for (const char* name : {"a b.txt", "t\tab.txt", "caf\xe9.txt", "q\"uote.txt", "back\\slash.txt"})
-    Write(std::string("locales/") + name, "[theme_sky]\nx\n");
-  RunResult dry = Fix({"--add-missing"});
+    WriteFile(root + "/locales/" + name, "[theme_sky]\nx\n");
+  WriteFile(root + "/locales/empty.txt", "");
+  RunResult dry = ::RunCompanion(root, {"fix", "--add-missing"});
   ASSERT_EQ(1, dry.status);
   EXPECT_NE(std::string::npos, dry.out.find("--- \"a/locales/a b.txt\"\n+++ \"b/locales/a b.txt\"\n"));
   EXPECT_NE(std::string::npos, dry.out.find("--- \"a/locales/caf\\351.txt\"\n"));
-  WriteFile(base_ + "/fix.diff", dry.out);
-  std::vector<std::pair<std::string, std::string>> tools;
-  if (system("command -v patch >/dev/null 2>&1") == 0) tools.push_back({"patch", "patch -s -p1 < ../fix.diff"});
-  if (system("command -v git >/dev/null 2>&1") == 0)
-    tools.push_back({"git", "git init -q && git apply ../fix.diff && rm -rf .git"});
-  for (const auto& [tool, command] : tools) {
-    SCOPED_TRACE(tool);
-    std::string copy = base_ + "/" + tool;
-    ASSERT_EQ(0, system(("cp -a '" + root_ + "' '" + copy + "'").c_str()));
-    ASSERT_EQ(0, system(("cd '" + copy + "' && " + command).c_str()));
-  }
-  ASSERT_EQ(0, Fix({"--add-missing"}, true).status);
-  for (const auto& [tool, command] : tools) EXPECT_EQ(Snapshot(root_), Snapshot(base_ + "/" + tool)) << tool;
+  EXPECT_NE(std::string::npos,
+            dry.out.find("--- a/locales/empty.txt\n+++ b/locales/empty.txt\n@@ -0,0 +1,4 @@\n"));
+  WriteFile(base + "/fix.diff", dry.out);
+  const std::string copy = base + "/applied";
+  ASSERT_EQ(0, system(("cp -a '" + root + "' '" + copy + "'").c_str()));
+  ASSERT_EQ(0, system(("cd '" + copy + "' && " + command).c_str()));
+  ASSERT_EQ(0, ::RunCompanion(root, {"fix", "--add-missing", "--write"}).status);
+  EXPECT_EQ(Snapshot(root), Snapshot(copy));
+}
+
+TEST_F(FixTest, DiffAppliesWithPatch) {
+  if (!Installed("patch")) GTEST_SKIP() << "patch is not installed";
+  DiffAppliesAsWritten(root_, base_, "patch -s -p1 < ../fix.diff");
+}
+
+TEST_F(FixTest, DiffAppliesWithGitApply) {
+  if (!Installed("git")) GTEST_SKIP() << "git is not installed";
+  DiffAppliesAsWritten(root_, base_, "git init -q && git apply ../fix.diff && rm -rf .git");
 }
 
 TEST_F(FixTest, LinkedTranslations) {
@@ -137,6 +152,70 @@ TEST_F(FixTest, LinkedTranslations) {
   EXPECT_EQ("[theme_sky]\nHimmel\n[theme_ocean]\nOcean\n", ReadFile(Path("shared/de.txt")));
 }
 
+TEST_F(FixTest, KeepsUnusedKeysTheSourcesMayStillUse) {
+  // Unused to the test: a key in a call wrapped over two lines (after a
+  // line longer than the test's line piece: the place is the physical
+  // line), a key in a table, and a key that a misspelt call means. Only
+  // "gone" is unused everywhere: quoted text in files the test does not
+  // read does not keep it.
+  Write("locales/en.txt",
+        "[old_banner]\nBanner\n[menu_start]\nStart\n[gone]\nGone\n[table_key]\nTable\n"
+        "[title]\nTitle\n");
+  Write("locales/de.txt",
+        "[old_banner]\nBanner\n[menu_start]\nStarten\n[gone]\nWeg\n[table_key]\nTabelle\n");
+  Write("src/banner.c", std::string(3000, '/') +
+                            "\nvoid f(void) {\n  FormatLocaleText(buf, n,\n      \"old_banner\");\n"
+                            "  GetLocaleText(\"title\");\n}\n");
+  Write("src/menu.c", "GetLocaleText(\"menu_strat\");\n");
+  Write("vendor/dovra/src/keys.c", "static const char *const keys[] = {\"table_key\"};\n");
+  Write("src/notes.txt", "\"gone\"\n");
+  Write("src/gone.cc", "GetLocaleText(\"gone\");\n");
+  const std::string kept =
+      "locale_keys: keeping [old_banner]: its quoted text is in src/banner.c:4 (a call the test "
+      "cannot read, or a table of keys)\n"
+      "locale_keys: keeping [menu_start]: src/menu.c:1 passes [menu_strat], which is not English; "
+      "did you mean [menu_start]?\n"
+      "locale_keys: keeping [table_key]: its quoted text is in vendor/dovra/src/keys.c:1 (a call "
+      "the test cannot read, or a table of keys)\n";
+  EXPECT_RUN(Fix({"--remove-unused"}),
+             "--- a/locales/en.txt\n+++ b/locales/en.txt\n@@ -2,8 +2,6 @@\n Banner\n [menu_start]\n"
+             " Start\n-[gone]\n-Gone\n [table_key]\n Table\n [title]\n"
+             "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -2,7 +2,5 @@\n Banner\n [menu_start]\n"
+             " Starten\n-[gone]\n-Weg\n [table_key]\n Tabelle\n",
+             kept, 1);
+  EXPECT_RUN(Fix(kAll, true), "",
+             kept +
+                 "locales/en.txt: 0 entries added, 1 entry removed\n"
+                 "locales/de.txt: 1 entry added, 1 entry removed\n",
+             0);
+  EXPECT_EQ("[old_banner]\nBanner\n[menu_start]\nStarten\n[table_key]\nTabelle\n[title]\nTitle\n",
+            ReadFile(Path("locales/de.txt")));
+  // Kept removals are no change: a dry run has nothing to do.
+  EXPECT_RUN(Fix(kAll), "", kept, 0);
+}
+
+TEST_F(FixTest, EnglishWithoutKeysIsRefused) {
+  // Every translation entry would be stale, and every key unused.
+  Write("locales/de.txt", "[title]\nTitel\n");
+  Write("src/a.c", "GetLocaleText(\"title\");\n");
+  const std::vector<std::vector<std::string>> action_sets = {
+      kAll, {"--add-missing"}, {"--remove-unused"}, {"--remove-stale"}};
+  const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\n[\x01\xff", 14);
+  for (const std::string& english : {std::string(), binary, std::string("notes\n")}) {
+    Write("locales/en.txt", english);
+    const auto before = Snapshot(root_);
+    for (const auto& actions : action_sets) {
+      for (bool write : {false, true}) {
+        SCOPED_TRACE(std::to_string(english.size()) + " bytes, " + actions[0] +
+                     (write ? ", --write" : ""));
+        EXPECT_RUN(Fix(actions, write), "",
+                   "locale_keys: refusing to fix: locales/en.txt has no keys\n", 2);
+      }
+    }
+    EXPECT_EQ(before, Snapshot(root_));
+  }
+}
+
 // A refusal: how to make it, and the lines it gives.
 struct RefusalRow {
   const char* name;
@@ -151,6 +230,52 @@ class RefusalTest : public FixTest {
   void D(const std::string& rel) { Mkdir(rel); }
   void F(const std::string& rel) { Fifo(rel); }
   std::string B() const { return base_; }
+};
+
+const uid_t kNobody = 65534;
+
+// Permission cases, run as "nobody" when the suite runs as root. The tree
+// is nobody's then, so that only the modes and owners a case sets decide.
+class PermissionTest : public FixTest {
+ public:
+  std::string Root() const { return root_; }
+  using FixTest::Fix;
+  // A fresh project: English has a key locales/de.txt lacks.
+  void MakeProject() {
+    TearDown();
+    SetUp();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+    Write("locales/de.txt", "[theme_sky]\nHimmel\n");
+    Mkdir("shared");
+    chmod(base_.c_str(), 0755);
+    if (geteuid() == 0) nftw(root_.c_str(), GiveToNobody, 16, FTW_PHYS);
+  }
+  void Chmod(const std::string& rel, mode_t mode) {
+    ASSERT_EQ(0, chmod(Path(rel).c_str(), mode));
+    changed_.push_back(rel);
+  }
+  void Chown(const std::string& rel, uid_t owner) {
+    ASSERT_EQ(0, lchown(Path(rel).c_str(), owner, owner));
+  }
+  void Move(const std::string& from, const std::string& to) {
+    ASSERT_EQ(0, rename(Path(from).c_str(), Path(to).c_str()));
+  }
+  void Link(const std::string& target, const std::string& rel) { Symlink(target, rel); }
+  // Gives back what Chmod took, so that the tree can be removed.
+  void RestoreModes() {
+    for (const std::string& rel : changed_) chmod(Path(rel).c_str(), 0755);
+    changed_.clear();
+  }
+  void TearDown() override {
+    RestoreModes();
+    FixTest::TearDown();
+  }
+
+ private:
+  static int GiveToNobody(const char* path, const struct stat*, int, struct FTW*) {
+    return lchown(path, kNobody, kNobody);
+  }
+  std::vector<std::string> changed_;
 };
 
 TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
@@ -182,6 +307,14 @@ TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
          r->L("../../outside.txt", "locales/out.txt");
        },
        prefix + "locales/out.txt is a symbolic link to a file outside the project (%BASE%/outside.txt)\n"},
+      {"a link to a sibling whose name starts with the project's",
+       [](FixTest* t) {
+         auto* r = static_cast<RefusalTest*>(t);
+         WriteFile(r->B() + "/project-other/de.txt", "[x]\ny\n");
+         r->L("../../project-other/de.txt", "locales/other.txt");
+       },
+       prefix + "locales/other.txt is a symbolic link to a file outside the project "
+                "(%BASE%/project-other/de.txt)\n"},
       {"a header inside a longer line",
        [](FixTest* t) {
          static_cast<RefusalTest*>(t)->W("locales/long.txt",
@@ -223,22 +356,100 @@ TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
   }
 }
 
-TEST_F(RefusalTest, FilesThatAreNotWritable) {
-  // As user "nobody" when the suite runs as root: root may write anything.
-  chmod(base_.c_str(), 0755);
-  chmod(root_.c_str(), 0755);
-  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
-  Write("locales/de.txt", "[theme_sky]\nHimmel\n");
-  Write("locales/fr.txt", "[theme_sky]\nCiel\n[theme_sky]\nx\n");
-  chmod(Path("locales").c_str(), 0755);
-  if (geteuid() != 0) chmod(Path("locales/de.txt").c_str(), 0444);
-  const auto before = Snapshot(root_);
-  RunResult r = ::RunCompanion(root_, {"fix", "--add-missing", "--write"}, 60, true);
-  EXPECT_RUN(r, "",
-             "locale_keys: refusing to fix: locales/de.txt is not writable\n"
-             "locale_keys: refusing to fix: locales/fr.txt is not writable\n",
-             2);
-  EXPECT_EQ(before, Snapshot(root_));
+// A permission case: how to make it, and the file it is about.
+struct PermissionRow {
+  const char* name;
+  void (*make)(PermissionTest* t);
+  std::string why;   // the reason after the name of locales/de.txt
+  std::string diff;  // the dry run's diff
+};
+
+const std::string kDeDiff =
+    "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -1,2 +1,4 @@\n [theme_sky]\n Himmel\n"
+    "+[theme_ocean]\n+Ocean\n";
+
+// Each case as a dry run (the diff, and a warning that --write would
+// refuse) and with --write (refused, nothing written), once as "nobody"
+// and, when the suite runs as root, once as root.
+void ExpectPermissionCases(PermissionTest* t, const std::vector<PermissionRow>& rows,
+                           const std::vector<bool>& unprivileged_runs) {
+  for (const PermissionRow& row : rows) {
+    for (bool unprivileged : unprivileged_runs) {
+      SCOPED_TRACE(std::string(row.name) + (unprivileged ? ", unprivileged" : ", as root"));
+      t->MakeProject();
+      row.make(t);
+      const auto before = Snapshot(t->Root());
+      EXPECT_RUN(t->Fix({"--add-missing"}, false, unprivileged), row.diff,
+                 "locale_keys: warning: --write would refuse: locales/de.txt " + row.why + "\n", 1);
+      EXPECT_RUN(t->Fix({"--add-missing"}, true, unprivileged), "",
+                 "locale_keys: refusing to fix: locales/de.txt " + row.why + "\n", 2);
+      EXPECT_EQ(before, Snapshot(t->Root()));
+      t->RestoreModes();
+    }
+  }
+}
+
+TEST_F(PermissionTest, NoWriteBitsWhoeverRuns) {
+  // Root could write these; the bits say that nobody should.
+  const std::vector<PermissionRow> rows = {
+      {"a translation without write bits",
+       [](PermissionTest* t) { t->Chmod("locales/de.txt", 0444); }, "is not writable", kDeDiff},
+      {"its directory without write bits", [](PermissionTest* t) { t->Chmod("locales", 0555); },
+       "is in a directory that is not writable (locales)", kDeDiff},
+      {"a link into a directory without write bits",
+       [](PermissionTest* t) {
+         t->Move("locales/de.txt", "shared/de.txt");
+         t->Link("../shared/de.txt", "locales/de.txt");
+         t->Chmod("shared", 0555);
+       },
+       "is in a directory that is not writable (shared)",
+       "--- a/shared/de.txt\n+++ b/shared/de.txt\n@@ -1,2 +1,4 @@\n [theme_sky]\n Himmel\n"
+       "+[theme_ocean]\n+Ocean\n"},
+  };
+  ExpectPermissionCases(this, rows,
+                        geteuid() == 0 ? std::vector<bool>{false, true} : std::vector<bool>{true});
+}
+
+TEST_F(PermissionTest, WriteBitsForOthersOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another user";
+  // The tree is nobody's but for one file or directory of root's, with
+  // write bits for its owner only: "nobody" may not write it.
+  const std::vector<PermissionRow> rows = {
+      {"a translation of another user", [](PermissionTest* t) { t->Chown("locales/de.txt", 0); },
+       "is not writable", kDeDiff},
+      {"its directory of another user", [](PermissionTest* t) { t->Chown("locales", 0); },
+       "is in a directory that is not writable (locales)", kDeDiff},
+  };
+  ExpectPermissionCases(this, rows, {true});
+}
+
+TEST_F(PermissionTest, RemoveUnusedReadsEverySourceFile) {
+  // A source file the search cannot read might use the key it would
+  // remove; where nothing is left to remove, it does not matter.
+  for (bool quoted_elsewhere : {false, true}) {
+    SCOPED_TRACE(quoted_elsewhere ? "every unused key quoted in a file read before"
+                                  : "a key left to remove");
+    MakeProject();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[old]\nOld\n");
+    Write("src/keys.c", quoted_elsewhere ? "\"old\"\n" : "\n");
+    Write("vendor/dovra/src/secret.c", "GetLocaleText(\"old\");\n");
+    Chmod("vendor/dovra/src/secret.c", 0);
+    const auto before = Snapshot(root_);
+    if (quoted_elsewhere) {
+      EXPECT_RUN(Fix({"--remove-unused"}, true, true), "",
+                 "locale_keys: keeping [old]: its quoted text is in src/keys.c:1 (a call the test "
+                 "cannot read, or a table of keys)\n",
+                 0);
+    } else {
+      for (bool write : {false, true})
+        EXPECT_RUN(Fix({"--remove-unused"}, write, true), "",
+                   "locale_keys: refusing to fix: vendor/dovra/src/secret.c cannot be read, and "
+                   "--remove-unused must read every source file\n",
+                   2);
+    }
+    EXPECT_EQ(before, Snapshot(root_));
+    RestoreModes();
+  }
 }
 
 TEST_F(RefusalTest, LocalesThatCannotBeListed) {
@@ -314,7 +525,7 @@ void WriteRandomProject(FixTest* t, std::mt19937* rng, std::set<std::string>* en
 }
 
 TEST_F(RefusalTest, RandomProjects) {
-  const bool have_patch = system("command -v patch >/dev/null 2>&1") == 0;
+  const bool have_patch = Installed("patch");
   std::mt19937 rng(2026);
   const std::vector<std::vector<std::string>> action_sets = {
       kAll, {"--add-missing"}, {"--remove-unused"}, {"--remove-stale"},
@@ -388,6 +599,7 @@ TEST_F(RefusalTest, RandomProjects) {
     // A second run has nothing to do.
     EXPECT_RUN(Fix(actions), "", "", 0);
   }
+  if (!have_patch) GTEST_SKIP() << "patch is not installed: the diffs were not applied with it";
 }
 
 }  // namespace
