@@ -1,59 +1,19 @@
-// End-to-end: `locale_keys fix`. Random trees for its promises (a fixed
-// project, nothing else touched, the diff is the write, a second run is
-// empty), and a table of refusals that must leave every file as it was.
+// End-to-end: `locale_keys fix`. What it adds, removes and keeps, its diff
+// applied by patch and git apply, and random trees for its promises (a
+// fixed project, nothing else touched, the diff is the write, a second run
+// is empty). Its refusals are in fix_refusal_test.cpp.
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "project_tree.h"
+#include "fix_tree.h"
 #include "test_util.h"
 
 namespace {
-
-// Every regular file under `dir` (links not followed), by relative path,
-// with its bytes; a link as "-> target".
-std::map<std::string, std::string> Snapshot(const std::string& dir, const std::string& rel = "") {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : ListDir(dir + "/" + rel)) {
-    std::string path = rel.empty() ? name : rel + "/" + name;
-    std::string full = dir + "/" + path;
-    struct stat st;
-    if (lstat(full.c_str(), &st) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
-      char target[4096];
-      ssize_t n = readlink(full.c_str(), target, sizeof target);
-      files[path] = "-> " + std::string(target, n > 0 ? (size_t)n : 0);
-    } else if (S_ISDIR(st.st_mode)) {
-      auto sub = Snapshot(dir, path);
-      files.insert(sub.begin(), sub.end());
-    } else if (S_ISREG(st.st_mode)) {
-      files[path] = ReadFile(full);
-    } else {
-      files[path] = "(special)";
-    }
-  }
-  return files;
-}
-
-class FixTest : public ProjectTree {
- protected:
-  RunResult Fix(const std::vector<std::string>& actions, bool write = false) const {
-    std::vector<std::string> args = {"fix"};
-    args.insert(args.end(), actions.begin(), actions.end());
-    if (write) args.push_back("--write");
-    return RunCompanion(args);
-  }
-};
-
-const std::vector<std::string> kAll = {"--add-missing", "--remove-unused", "--remove-stale"};
 
 TEST_F(FixTest, AddsRemovesAndKeepsEverythingElse) {
   Write("locales/en.txt",
@@ -99,27 +59,36 @@ TEST_F(FixTest, NewEntriesFollowEnglishOrder) {
   EXPECT_EQ("[a]\nA\n[b]\nB\n[c]\nC\n[d]\nd\n[theme_sky]\nS\n", ReadFile(Path("locales/fr.txt")));
 }
 
-TEST_F(FixTest, OddFileNamesApplyWithPatchAndGit) {
-  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+// The diff of odd file names and of an empty file (whose hunk has an empty
+// old range) applied by `command`, compared with what --write makes.
+void DiffAppliesAsWritten(const std::string& root, const std::string& base,
+                          const std::string& command) {
+  WriteFile(root + "/locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
   for (const char* name : {"a b.txt", "t\tab.txt", "caf\xe9.txt", "q\"uote.txt", "back\\slash.txt"})
-    Write(std::string("locales/") + name, "[theme_sky]\nx\n");
-  RunResult dry = Fix({"--add-missing"});
+    WriteFile(root + "/locales/" + name, "[theme_sky]\nx\n");
+  WriteFile(root + "/locales/empty.txt", "");
+  RunResult dry = ::RunCompanion(root, {"fix", "--add-missing"});
   ASSERT_EQ(1, dry.status);
   EXPECT_NE(std::string::npos, dry.out.find("--- \"a/locales/a b.txt\"\n+++ \"b/locales/a b.txt\"\n"));
   EXPECT_NE(std::string::npos, dry.out.find("--- \"a/locales/caf\\351.txt\"\n"));
-  WriteFile(base_ + "/fix.diff", dry.out);
-  std::vector<std::pair<std::string, std::string>> tools;
-  if (system("command -v patch >/dev/null 2>&1") == 0) tools.push_back({"patch", "patch -s -p1 < ../fix.diff"});
-  if (system("command -v git >/dev/null 2>&1") == 0)
-    tools.push_back({"git", "git init -q && git apply ../fix.diff && rm -rf .git"});
-  for (const auto& [tool, command] : tools) {
-    SCOPED_TRACE(tool);
-    std::string copy = base_ + "/" + tool;
-    ASSERT_EQ(0, system(("cp -a '" + root_ + "' '" + copy + "'").c_str()));
-    ASSERT_EQ(0, system(("cd '" + copy + "' && " + command).c_str()));
-  }
-  ASSERT_EQ(0, Fix({"--add-missing"}, true).status);
-  for (const auto& [tool, command] : tools) EXPECT_EQ(Snapshot(root_), Snapshot(base_ + "/" + tool)) << tool;
+  EXPECT_NE(std::string::npos,
+            dry.out.find("--- a/locales/empty.txt\n+++ b/locales/empty.txt\n@@ -0,0 +1,4 @@\n"));
+  WriteFile(base + "/fix.diff", dry.out);
+  const std::string copy = base + "/applied";
+  ASSERT_EQ(0, system(("cp -a '" + root + "' '" + copy + "'").c_str()));
+  ASSERT_EQ(0, system(("cd '" + copy + "' && " + command).c_str()));
+  ASSERT_EQ(0, ::RunCompanion(root, {"fix", "--add-missing", "--write"}).status);
+  EXPECT_EQ(Snapshot(root), Snapshot(copy));
+}
+
+TEST_F(FixTest, DiffAppliesWithPatch) {
+  if (!Installed("patch")) GTEST_SKIP() << "patch is not installed";
+  DiffAppliesAsWritten(root_, base_, "patch -s -p1 < ../fix.diff");
+}
+
+TEST_F(FixTest, DiffAppliesWithGitApply) {
+  if (!Installed("git")) GTEST_SKIP() << "git is not installed";
+  DiffAppliesAsWritten(root_, base_, "git init -q && git apply ../fix.diff && rm -rf .git");
 }
 
 TEST_F(FixTest, LinkedTranslations) {
@@ -137,122 +106,46 @@ TEST_F(FixTest, LinkedTranslations) {
   EXPECT_EQ("[theme_sky]\nHimmel\n[theme_ocean]\nOcean\n", ReadFile(Path("shared/de.txt")));
 }
 
-// A refusal: how to make it, and the lines it gives.
-struct RefusalRow {
-  const char* name;
-  void (*make)(FixTest* t);
-  std::string err;  // %ROOT% stands for the project root's real path
-};
-
-class RefusalTest : public FixTest {
- public:
-  void W(const std::string& rel, const std::string& content) { Write(rel, content); }
-  void L(const std::string& target, const std::string& rel) { Symlink(target, rel); }
-  void D(const std::string& rel) { Mkdir(rel); }
-  void F(const std::string& rel) { Fifo(rel); }
-  std::string B() const { return base_; }
-};
-
-TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
-  const std::string prefix = "locale_keys: refusing to fix: ";
-  const std::vector<RefusalRow> rows = {
-      {"English entry without value",
-       [](FixTest* t) { static_cast<RefusalTest*>(t)->W("locales/en.txt", "[theme_sky]\nSky\n[a]\n"); },
-       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL locales/en.txt key [a] "
-                "has no value)\n"},
-      {"no English file", [](FixTest* t) { remove((static_cast<RefusalTest*>(t)->B() + "/project/locales/en.txt").c_str()); },
-       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL open locales/en.txt)\n"},
-      {"English with too many keys",
-       [](FixTest* t) {
-         std::string en = "[theme_sky]\nSky\n";
-         for (int i = 0; i < 2048; i++) en += "[k" + std::to_string(i) + "]\nv\n";
-         static_cast<RefusalTest*>(t)->W("locales/en.txt", en);
-       },
-       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL too many locale keys)\n"},
-      {"a directory", [](FixTest* t) { static_cast<RefusalTest*>(t)->D("locales/dir.txt"); },
-       prefix + "locales/dir.txt is not a regular file\n"},
-      {"a FIFO", [](FixTest* t) { static_cast<RefusalTest*>(t)->F("locales/fifo.txt"); },
-       prefix + "locales/fifo.txt is not a regular file\n"},
-      {"a dangling link", [](FixTest* t) { static_cast<RefusalTest*>(t)->L("nowhere.txt", "locales/gone.txt"); },
-       prefix + "locales/gone.txt is a symbolic link to nothing\n"},
-      {"a link outside",
-       [](FixTest* t) {
-         auto* r = static_cast<RefusalTest*>(t);
-         WriteFile(r->B() + "/outside.txt", "[x]\ny\n");
-         r->L("../../outside.txt", "locales/out.txt");
-       },
-       prefix + "locales/out.txt is a symbolic link to a file outside the project (%BASE%/outside.txt)\n"},
-      {"a header inside a longer line",
-       [](FixTest* t) {
-         static_cast<RefusalTest*>(t)->W("locales/long.txt",
-                                         "[theme_sky]\n" + std::string(511, 'v') + "[x]\ny\n");
-       },
-       prefix + "locales/long.txt has a header inside a longer line (line 3), where an edit could "
-                "split the line\n"},
-      {"more keys than the test holds",
-       [](FixTest* t) {
-         std::string en = "[theme_sky]\nSky\n", de = "[theme_sky]\nHimmel\n";
-         for (int i = 0; i < 2047; i++) en += "[k" + std::to_string(i) + "]\nv\n";
-         for (int i = 0; i < 5; i++) de += "[stale" + std::to_string(i) + "]\nv\n";
-         auto* r = static_cast<RefusalTest*>(t);
-         r->W("locales/en.txt", en);
-         r->W("locales/de.txt", de);
-         std::string src;
-         for (int i = 0; i < 2047; i++) src += "GetLocaleText(\"k" + std::to_string(i) + "\")\n";
-         r->W("src/all.c", src);
-       },
-       prefix + "locales/de.txt would hold 2053 keys, more than the test holds (2048)\n"},
-  };
-  for (const RefusalRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    TearDown();
-    SetUp();
-    Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
-    Write("locales/ok.txt", "[theme_sky]\nHimmel\n");  // to change, and unchanged by a refusal
-    row.make(this);
-    std::string err = row.err;
-    size_t at = err.find("%BASE%");
-    if (at != std::string::npos) {
-      char real[4096];
-      err.replace(at, 6, realpath(base_.c_str(), real));
-    }
-    const auto before = Snapshot(root_);
-    EXPECT_RUN(Fix({"--add-missing"}, false), "", err, 2);
-    EXPECT_RUN(Fix({"--add-missing"}, true), "", err, 2);
-    EXPECT_EQ(before, Snapshot(root_));
-  }
-}
-
-TEST_F(RefusalTest, FilesThatAreNotWritable) {
-  // As user "nobody" when the suite runs as root: root may write anything.
-  chmod(base_.c_str(), 0755);
-  chmod(root_.c_str(), 0755);
-  Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
-  Write("locales/de.txt", "[theme_sky]\nHimmel\n");
-  Write("locales/fr.txt", "[theme_sky]\nCiel\n[theme_sky]\nx\n");
-  chmod(Path("locales").c_str(), 0755);
-  if (geteuid() != 0) chmod(Path("locales/de.txt").c_str(), 0444);
-  const auto before = Snapshot(root_);
-  RunResult r = ::RunCompanion(root_, {"fix", "--add-missing", "--write"}, 60, true);
-  EXPECT_RUN(r, "",
-             "locale_keys: refusing to fix: locales/de.txt is not writable\n"
-             "locale_keys: refusing to fix: locales/fr.txt is not writable\n",
-             2);
-  EXPECT_EQ(before, Snapshot(root_));
-}
-
-TEST_F(RefusalTest, LocalesThatCannotBeListed) {
-  chmod(base_.c_str(), 0755);
-  chmod(root_.c_str(), 0755);
-  Write("locales/en.txt", "[theme_sky]\nSky\n");
-  Write("locales/de.txt", "[x]\ny\n");
-  chmod(Path("locales").c_str(), 0311);  // searchable, not listable
-  for (const char* action : {"--add-missing", "--remove-unused"}) {
-    SCOPED_TRACE(action);
-    EXPECT_RUN(::RunCompanion(root_, {"fix", action}, 60, true), "",
-               "locale_keys: refusing to fix: locales cannot be listed\n", 2);
-  }
-  chmod(Path("locales").c_str(), 0755);
+TEST_F(FixTest, KeepsUnusedKeysTheSourcesMayStillUse) {
+  // Unused to the test: a key in a call wrapped over two lines (after a
+  // line longer than the test's line piece: the place is the physical
+  // line), a key in a table, and a key that a misspelt call means. Only
+  // "gone" is unused everywhere: quoted text in files the test does not
+  // read does not keep it.
+  Write("locales/en.txt",
+        "[old_banner]\nBanner\n[menu_start]\nStart\n[gone]\nGone\n[table_key]\nTable\n"
+        "[title]\nTitle\n");
+  Write("locales/de.txt",
+        "[old_banner]\nBanner\n[menu_start]\nStarten\n[gone]\nWeg\n[table_key]\nTabelle\n");
+  Write("src/banner.c", std::string(3000, '/') +
+                            "\nvoid f(void) {\n  FormatLocaleText(buf, n,\n      \"old_banner\");\n"
+                            "  GetLocaleText(\"title\");\n}\n");
+  Write("src/menu.c", "GetLocaleText(\"menu_strat\");\n");
+  Write("vendor/dovra/src/keys.c", "static const char *const keys[] = {\"table_key\"};\n");
+  Write("src/notes.txt", "\"gone\"\n");
+  Write("src/gone.cc", "GetLocaleText(\"gone\");\n");
+  const std::string kept =
+      "locale_keys: keeping [old_banner]: its quoted text is in src/banner.c:4 (a call the test "
+      "cannot read, or a table of keys)\n"
+      "locale_keys: keeping [menu_start]: src/menu.c:1 passes [menu_strat], which is not English; "
+      "did you mean [menu_start]?\n"
+      "locale_keys: keeping [table_key]: its quoted text is in vendor/dovra/src/keys.c:1 (a call "
+      "the test cannot read, or a table of keys)\n";
+  EXPECT_RUN(Fix({"--remove-unused"}),
+             "--- a/locales/en.txt\n+++ b/locales/en.txt\n@@ -2,8 +2,6 @@\n Banner\n [menu_start]\n"
+             " Start\n-[gone]\n-Gone\n [table_key]\n Table\n [title]\n"
+             "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -2,7 +2,5 @@\n Banner\n [menu_start]\n"
+             " Starten\n-[gone]\n-Weg\n [table_key]\n Tabelle\n",
+             kept, 1);
+  EXPECT_RUN(Fix(kAll, true), "",
+             kept +
+                 "locales/en.txt: 0 entries added, 1 entry removed\n"
+                 "locales/de.txt: 1 entry added, 1 entry removed\n",
+             0);
+  EXPECT_EQ("[old_banner]\nBanner\n[menu_start]\nStarten\n[table_key]\nTabelle\n[title]\nTitle\n",
+            ReadFile(Path("locales/de.txt")));
+  // Kept removals are no change: a dry run has nothing to do.
+  EXPECT_RUN(Fix(kAll), "", kept, 0);
 }
 
 TEST_F(FixTest, UsageErrors) {
@@ -269,8 +162,7 @@ TEST_F(FixTest, UsageErrors) {
 // A random project: English with odd but valid entries, sources that use
 // some keys, translations with missing, stale and repeated keys, in LF,
 // CRLF, without a final newline, with bytes that are not UTF-8.
-void WriteRandomProject(FixTest* t, std::mt19937* rng, std::set<std::string>* english_keys) {
-  auto* r = static_cast<RefusalTest*>(t);
+void WriteRandomProject(FixTest* r, std::mt19937* rng, std::set<std::string>* english_keys) {
   auto pick = [&](int n) { return (int)((*rng)() % (unsigned)n); };
   const std::vector<std::string> values = {"text", "  indented", "%d of %s", "caf\xc3\xa9",
                                            "\xff\xfe raw", "---x", "[]", "a ] b"};
@@ -313,8 +205,8 @@ void WriteRandomProject(FixTest* t, std::mt19937* rng, std::set<std::string>* en
   }
 }
 
-TEST_F(RefusalTest, RandomProjects) {
-  const bool have_patch = system("command -v patch >/dev/null 2>&1") == 0;
+TEST_F(FixTest, RandomProjects) {
+  const bool have_patch = Installed("patch");
   std::mt19937 rng(2026);
   const std::vector<std::vector<std::string>> action_sets = {
       kAll, {"--add-missing"}, {"--remove-unused"}, {"--remove-stale"},
@@ -388,6 +280,7 @@ TEST_F(RefusalTest, RandomProjects) {
     // A second run has nothing to do.
     EXPECT_RUN(Fix(actions), "", "", 0);
   }
+  if (!have_patch) GTEST_SKIP() << "patch is not installed: the diffs were not applied with it";
 }
 
 }  // namespace

@@ -100,9 +100,9 @@ RunResult ProjectTree::Run(double limit_seconds, bool unprivileged) const {
   return test;
 }
 
-RunResult ProjectTree::RunCompanion(const std::vector<std::string>& args,
-                                    double limit_seconds) const {
-  return ::RunCompanion(root_, args, limit_seconds);
+RunResult ProjectTree::RunCompanion(const std::vector<std::string>& args, double limit_seconds,
+                                    bool unprivileged) const {
+  return ::RunCompanion(root_, args, limit_seconds, unprivileged);
 }
 
 namespace {

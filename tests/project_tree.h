@@ -60,8 +60,9 @@ class ProjectTree : public testing::Test {
   // RunTool in the project root. Every such run also runs `locale_keys
   // check` there and expects the very same output and status.
   RunResult Run(double limit_seconds = 60, bool unprivileged = false) const;
-  // RunCompanion in the project root.
-  RunResult RunCompanion(const std::vector<std::string>& args, double limit_seconds = 60) const;
+  // RunCompanion in the project root; with `unprivileged`, as in RunTool.
+  RunResult RunCompanion(const std::vector<std::string>& args, double limit_seconds = 60,
+                         bool unprivileged = false) const;
 
   std::string base_;  // temp dir holding the root and the captured output
   std::string root_;  // the project root

@@ -18,18 +18,18 @@ ssize_t system_write(int fd, const void* data, size_t size) { return ::write(fd,
 int system_fsync(int fd) { return ::fsync(fd); }
 int system_rename(const char* from, const char* to) { return ::rename(from, to); }
 
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool fail(std::string* error, const std::string& what) {
   *error = what + ": " + strerror(errno);
   return false;
 }
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 const WriteCalls& system_write_calls() {
   static const WriteCalls calls = {system_write, system_fsync, system_rename};

@@ -19,6 +19,9 @@ struct WriteCalls {
 // The real calls.
 const WriteCalls& system_write_calls();
 
+// The directory part of `path`: "." for a bare name, "/" for a name in "/".
+std::string directory_of(const std::string& path);
+
 // Writes `bytes` to a new temporary file in the directory of `path` (which
 // names the file itself, not a link to it), flushes it to disk, gives it the
 // permission bits (and, where allowed, the owner) of the file at `path`, and

@@ -79,6 +79,34 @@ TEST(ReplaceFileTest, EveryFailureLeavesTheOriginalWhole) {
   }
 }
 
+// The temporary file of each write, as the rename saw it.
+std::string renamed_from;
+int recording_rename(const char* from, const char* to) {
+  renamed_from = from;
+  return ::rename(from, to);
+}
+
+TEST(ReplaceFileTest, TheTemporaryFileIsBesideTheTarget) {
+  // Beside it, so that the rename stays on one file system (elsewhere, as
+  // in /tmp, it could fail, or stop being atomic); a dot name, so that no
+  // listing takes it for a translation.
+  const WriteCalls& real = system_write_calls();
+  const WriteCalls calls = {real.write, real.fsync, recording_rename};
+  std::string dir = MakeTempDir();
+  for (const std::string& path : {dir + "/locales/de.txt", dir + "/de.txt"}) {
+    SCOPED_TRACE(path);
+    WriteFile(path, "old\n");
+    std::string error;
+    renamed_from.clear();
+    ASSERT_TRUE(replace_file(path, "new\n", &error, calls)) << error;
+    const std::string beside = path.substr(0, path.rfind('/') + 1) + ".de.txt.";
+    EXPECT_EQ(beside, renamed_from.substr(0, beside.size()));
+    EXPECT_EQ(beside.size() + 6, renamed_from.size());  // mkstemp's six characters
+    EXPECT_EQ("new\n", ReadFile(path));
+  }
+  RemoveTree(dir);
+}
+
 TEST(ReplaceFileTest, MissingDirectoryOrFile) {
   std::string error;
   EXPECT_FALSE(replace_file("/nonexistent/dir/de.txt", "x", &error));

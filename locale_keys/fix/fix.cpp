@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <set>
 #include <utility>
 
 #include "findings.h"
 #include "fix/atomic_write.h"
+#include "fix/kept_keys.h"
 #include "locale_data/key_set.h"
 #include "locale_data/locale_file.h"
 #include "project.h"
@@ -23,6 +25,7 @@ namespace {
 // What the test's checks said that fix needs.
 struct TestFindings {
   std::unordered_set<std::string> unused;  // keys of unused-key findings
+  std::vector<MissingKeyCall> missing;     // missing-english-key findings
   std::vector<std::string> english_problems;
 };
 
@@ -30,6 +33,8 @@ void collect(const finding* f, void* context) {
   auto* seen = static_cast<TestFindings*>(context);
   std::string path = f->path ? f->path : "";
   if (f->rule == kRuleUnusedKey) seen->unused.insert(std::string(f->key, f->key_len));
+  if (f->rule == kRuleMissingEnglishKey)
+    seen->missing.push_back({{path, f->line}, std::string(f->key, f->key_len)});
   if (path == kEnglishPath &&
       (f->rule == kRuleOpenFailed || f->rule == kRuleNoValue || f->rule == kRuleTooManyKeys)) {
     std::string text(f->text, f->text_len);
@@ -40,8 +45,8 @@ void collect(const finding* f, void* context) {
 
 // One file fix may change.
 struct Target {
-  std::string name;     // the name the test knows it by
-  std::string path;     // the file to write (a link's target), relative to the root where inside
+  std::string name;  // the name the test knows it by
+  std::string path;  // the file to write (a link's target), relative to the root where inside
   LocaleDocument doc;
   bool readable = false;
   FilePlan plan;
@@ -52,36 +57,58 @@ std::string real_path(const std::string& path) {
   return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// Why `target` cannot be changed, or "".
-std::string refusal(Target* target, const std::string& root,
-                    std::set<std::pair<dev_t, ino_t>>* seen, bool* duplicate) {
+// Why a file cannot be changed.
+struct Problem {
+  std::string why;          // "" when it can
+  bool permission = false;  // only a write is refused: a dry run warns and goes on
+};
+
+// Why `target` cannot be changed. `root` is the project root's real path.
+Problem refusal(Target* target, const std::string& root, std::set<std::pair<dev_t, ino_t>>* seen,
+                bool* duplicate) {
   struct stat link;
-  if (lstat(target->name.c_str(), &link) != 0) return "cannot be read";
+  if (lstat(target->name.c_str(), &link) != 0) return {"cannot be read"};
   if (S_ISLNK(link.st_mode)) {
     std::string real = real_path(target->name);
-    if (real.empty()) return "is a symbolic link to nothing";
-    if (real.compare(0, root.size() + 1, root + "/") != 0)
-      return "is a symbolic link to a file outside the project (" + real + ")";
-    target->path = real.substr(root.size() + 1);
+    if (real.empty()) return {"is a symbolic link to nothing"};
+    // Inside means below the root, not merely a name that starts alike.
+    const std::string below = root == "/" ? root : root + "/";
+    if (real.compare(0, below.size(), below) != 0)
+      return {"is a symbolic link to a file outside the project (" + real + ")"};
+    target->path = real.substr(below.size());
   }
   struct stat st;
-  if (stat(target->name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "is not a regular file";
-  if (!target->readable) return "cannot be read";
+  if (stat(target->name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {"is not a regular file"};
+  if (!target->readable) return {"cannot be read"};
   if (!seen->insert({st.st_dev, st.st_ino}).second) {
     *duplicate = true;  // another name for a file already planned: edited once
-    return "";
+    return {};
   }
-  std::string dir = target->path.substr(0, target->path.rfind('/') + 1);
-  if (access(target->path.c_str(), W_OK) != 0 || access((dir.empty() ? "." : dir).c_str(), W_OK | X_OK) != 0)
-    return "is not writable";
   for (const LocaleEntry& e : target->doc.entries)
     if (!e.header_starts_line)
-      return "has a header inside a longer line (line " + std::to_string(e.line) +
-             "), where an edit could split the line";
+      return {"has a header inside a longer line (line " + std::to_string(e.line) +
+              "), where an edit could split the line"};
   if (target->plan.keys_after > kMaxKeys)
-    return "would hold " + std::to_string(target->plan.keys_after) +
-           " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")";
-  return "";
+    return {"would hold " + std::to_string(target->plan.keys_after) +
+            " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")"};
+  // Permission: a file or directory without any write bit is one its owner
+  // chose to protect, so it is refused even where the system would let us
+  // write (as root); and where the bits would allow others, access() says
+  // whether this user may.
+  if ((st.st_mode & 0222) == 0 || access(target->path.c_str(), W_OK) != 0)
+    return {"is not writable", true};
+  const std::string dir = directory_of(target->path);
+  struct stat dir_st;
+  if (stat(dir.c_str(), &dir_st) != 0 || (dir_st.st_mode & 0222) == 0 ||
+      access(dir.c_str(), W_OK | X_OK) != 0)
+    return {"is in a directory that is not writable (" + dir + ")", true};
+  return {};
+}
+
+void print_refusals(const std::vector<std::string>& refusals) {
+  for (const std::string& r : refusals)
+    fprintf(stderr, "locale_keys: refusing to fix: %s\n", r.c_str());
 }
 
 std::string entries(int n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
@@ -104,24 +131,49 @@ int run_fix(const FixActions& actions, bool write) {
   for (const std::string& problem : found.english_problems)
     refusals.push_back(std::string(kEnglishPath) + " cannot be loaded as the test loads it (" +
                        problem + ")");
+  Target english_file;
+  english_file.name = english_file.path = kEnglishPath;
+  if (refusals.empty()) {
+    english_file.readable = read_locale_document(kEnglishPath, &english_file.doc);
+    // English without keys (empty, or no locale file at all) would make
+    // every entry of every translation stale.
+    if (english_file.doc.entries.empty())
+      refusals.push_back(std::string(kEnglishPath) + " has no keys");
+  }
   std::vector<TranslationFile> files;
   if (refusals.empty() && !list_translations_by_name(&files))
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
   if (!refusals.empty()) {
-    for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to fix: %s\n", r.c_str());
+    print_refusals(refusals);
     return kUsageError;
+  }
+  std::vector<Target> targets;
+  targets.reserve(files.size() + 1);  // `changes` points into it
+  targets.push_back(std::move(english_file));
+  Target& english = targets.front();
+
+  // Unused keys the sources may still use stay. The search must see every
+  // source file: one it cannot read might use any key it would remove.
+  std::vector<KeptKey> kept;
+  if (actions.remove_unused && !found.unused.empty()) {
+    const std::vector<std::string> english_keys = english.doc.keys();
+    std::vector<std::string> unused_keys;
+    for (const std::string& key : english_keys)
+      if (found.unused.count(key)) unused_keys.push_back(key);
+    const std::vector<std::string> roots(std::begin(kSourceRoots), std::end(kSourceRoots));
+    const QuotedKeys quoted = find_quoted_keys(unused_keys, roots);
+    kept = keys_to_keep(english_keys, found.unused, quoted, found.missing);
+    for (const KeptKey& k : kept) found.unused.erase(k.key);
+    if (!found.unused.empty())
+      for (const std::string& path : quoted.unreadable)
+        refusals.push_back(path +
+                           " cannot be read, and --remove-unused must read every source file");
   }
 
   const std::string root = real_path(".");
-
-  std::vector<Target> targets;
-  targets.reserve(files.size() + 1);  // `changes` points into it
-  targets.emplace_back();
-  Target& english = targets.back();
-  english.name = english.path = kEnglishPath;
-  english.readable = read_locale_document(kEnglishPath, &english.doc);
   english.plan = plan_english(english.doc, found.unused, actions);
-  const std::vector<std::string> english_keys = english_keys_after(english.doc, found.unused, actions);
+  const std::vector<std::string> english_keys =
+      english_keys_after(english.doc, found.unused, actions);
 
   for (const TranslationFile& file : files) {
     targets.emplace_back();
@@ -134,23 +186,33 @@ int run_fix(const FixActions& actions, bool write) {
     if (!t.readable && actions.add_missing && !english_keys.empty()) t.plan.added = 1;
   }
 
-  // Every file is checked before any is written.
+  // Every file is checked before any is written. A dry run writes nothing,
+  // so a file it may not write is only a warning there.
   std::set<std::pair<dev_t, ino_t>> seen;
   std::vector<Target*> changes;
+  std::vector<std::string> warnings;
   for (Target& t : targets) {
     if (t.plan.added == 0 && t.plan.removed == 0) continue;
     bool duplicate = false;
-    std::string why = refusal(&t, root, &seen, &duplicate);
-    if (!why.empty())
-      refusals.push_back(t.name + " " + why);
-    else if (!duplicate)
+    Problem problem = refusal(&t, root, &seen, &duplicate);
+    if (problem.why.empty()) {
+      if (!duplicate) changes.push_back(&t);
+    } else if (problem.permission && !write) {
+      warnings.push_back(t.name + " " + problem.why);
       changes.push_back(&t);
+    } else {
+      refusals.push_back(t.name + " " + problem.why);
+    }
   }
   if (!refusals.empty()) {
-    for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to fix: %s\n", r.c_str());
+    print_refusals(refusals);
     return kUsageError;
   }
 
+  for (const KeptKey& k : kept)
+    fprintf(stderr, "locale_keys: keeping [%s]: %s\n", k.key.c_str(), k.reason.c_str());
+  for (const std::string& w : warnings)
+    fprintf(stderr, "locale_keys: warning: --write would refuse: %s\n", w.c_str());
   if (!write) {
     for (const Target* t : changes) {
       std::string diff = unified_diff(t->path, t->doc.bytes, t->plan.edits);

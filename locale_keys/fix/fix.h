@@ -7,8 +7,10 @@
 
 namespace locale_keys {
 
-// Plans the fix in the working directory (the project root), checks every
-// file to change, then prints a unified diff (without `write`) or makes the
+// Plans the fix in the working directory (the project root), keeping the
+// unused keys the sources may still use (fix/kept_keys.h), checks every
+// file to change, then prints a unified diff (without `write`; a file
+// `write` would refuse for its permissions gets a warning) or makes the
 // changes. Returns the exit status: without `write`, 1 when there is
 // something to change and 0 when not; with `write`, 0 once done (1 if a
 // write failed); 2 when it refuses (nothing is written then).

@@ -1,4 +1,5 @@
-// Walks a source tree and hands every ".c" and ".h" file to the call scan.
+// Walks a source tree and hands every ".c" and ".h" file to the call scan,
+// or to another visitor.
 //
 // Entries are taken in the order the directory listing yields them; "." and
 // ".." are skipped, other dot names are walked. A directory (links followed)
@@ -14,6 +15,15 @@
 
 // Most bytes in one joined path.
 const int kMaxPathBytes = 511;
+
+// Receives one selected source file of a walk: `name` in the directory
+// open on `dir_fd` (a regular file when the walk saw it; it may have
+// changed since), named `path` (the joined path), and the walk's `context`.
+typedef void (*source_file_visitor)(int dir_fd, const char* name, const char* path, void* context);
+
+// Walks `dir` and calls `visit` for each selected source file, in walk
+// order. A directory that cannot be opened (or does not exist) is skipped.
+void walk_source_files(const char* dir, source_file_visitor visit, void* context);
 
 // Scans every source file under `dir` in `mode` (see scan_mode), through
 // the scan pool (scan/scan_pool.h): the findings come as one thread would

@@ -1,0 +1,281 @@
+// End-to-end: what `locale_keys fix` refuses, and that a refusal leaves
+// every file as it was; permission cases run as "nobody" when the suite
+// runs as root, so that they hold for root and for other users alike.
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "fix_tree.h"
+#include "test_util.h"
+
+namespace {
+
+// A refusal: how to make it, and the lines it gives.
+struct RefusalRow {
+  const char* name;
+  void (*make)(FixTest* t);
+  std::string err;  // %BASE% stands for the real path of the directory holding the root
+};
+
+class RefusalTest : public FixTest {};
+
+TEST_F(RefusalTest, EnglishWithoutKeys) {
+  // Every translation entry would be stale, and every key unused.
+  Write("locales/de.txt", "[title]\nTitel\n");
+  Write("src/a.c", "GetLocaleText(\"title\");\n");
+  const std::vector<std::vector<std::string>> action_sets = {
+      kAll, {"--add-missing"}, {"--remove-unused"}, {"--remove-stale"}};
+  const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\n[\x01\xff", 14);
+  for (const std::string& english : {std::string(), binary, std::string("notes\n")}) {
+    Write("locales/en.txt", english);
+    const auto before = Snapshot(root_);
+    for (const auto& actions : action_sets) {
+      for (bool write : {false, true}) {
+        SCOPED_TRACE(std::to_string(english.size()) + " bytes, " + actions[0] +
+                     (write ? ", --write" : ""));
+        EXPECT_RUN(Fix(actions, write), "",
+                   "locale_keys: refusing to fix: locales/en.txt has no keys\n", 2);
+      }
+    }
+    EXPECT_EQ(before, Snapshot(root_));
+  }
+}
+
+TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
+  const std::string prefix = "locale_keys: refusing to fix: ";
+  const std::vector<RefusalRow> rows = {
+      {"English entry without value",
+       [](FixTest* t) { t->W("locales/en.txt", "[theme_sky]\nSky\n[a]\n"); },
+       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL locales/en.txt key [a] "
+                "has no value)\n"},
+      {"no English file", [](FixTest* t) { remove((t->B() + "/project/locales/en.txt").c_str()); },
+       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL open locales/en.txt)\n"},
+      {"English with too many keys",
+       [](FixTest* t) {
+         std::string en = "[theme_sky]\nSky\n";
+         for (int i = 0; i < 2048; i++) en += "[k" + std::to_string(i) + "]\nv\n";
+         t->W("locales/en.txt", en);
+       },
+       prefix + "locales/en.txt cannot be loaded as the test loads it (FAIL too many locale keys)\n"},
+      {"a directory", [](FixTest* t) { t->D("locales/dir.txt"); },
+       prefix + "locales/dir.txt is not a regular file\n"},
+      {"a FIFO", [](FixTest* t) { t->F("locales/fifo.txt"); },
+       prefix + "locales/fifo.txt is not a regular file\n"},
+      {"a dangling link", [](FixTest* t) { t->L("nowhere.txt", "locales/gone.txt"); },
+       prefix + "locales/gone.txt is a symbolic link to nothing\n"},
+      {"a link outside",
+       [](FixTest* t) {
+         FixTest* r = t;
+         WriteFile(r->B() + "/outside.txt", "[x]\ny\n");
+         r->L("../../outside.txt", "locales/out.txt");
+       },
+       prefix + "locales/out.txt is a symbolic link to a file outside the project (%BASE%/outside.txt)\n"},
+      {"a link to a sibling whose name starts with the project's",
+       [](FixTest* t) {
+         FixTest* r = t;
+         WriteFile(r->B() + "/project-other/de.txt", "[x]\ny\n");
+         r->L("../../project-other/de.txt", "locales/other.txt");
+       },
+       prefix + "locales/other.txt is a symbolic link to a file outside the project "
+                "(%BASE%/project-other/de.txt)\n"},
+      {"a header inside a longer line",
+       [](FixTest* t) {
+         t->W("locales/long.txt",
+                                         "[theme_sky]\n" + std::string(511, 'v') + "[x]\ny\n");
+       },
+       prefix + "locales/long.txt has a header inside a longer line (line 3), where an edit could "
+                "split the line\n"},
+      {"more keys than the test holds",
+       [](FixTest* t) {
+         std::string en = "[theme_sky]\nSky\n", de = "[theme_sky]\nHimmel\n";
+         for (int i = 0; i < 2047; i++) en += "[k" + std::to_string(i) + "]\nv\n";
+         for (int i = 0; i < 5; i++) de += "[stale" + std::to_string(i) + "]\nv\n";
+         FixTest* r = t;
+         r->W("locales/en.txt", en);
+         r->W("locales/de.txt", de);
+         std::string src;
+         for (int i = 0; i < 2047; i++) src += "GetLocaleText(\"k" + std::to_string(i) + "\")\n";
+         r->W("src/all.c", src);
+       },
+       prefix + "locales/de.txt would hold 2053 keys, more than the test holds (2048)\n"},
+  };
+  for (const RefusalRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+    Write("locales/ok.txt", "[theme_sky]\nHimmel\n");  // to change, and unchanged by a refusal
+    row.make(this);
+    std::string err = row.err;
+    size_t at = err.find("%BASE%");
+    if (at != std::string::npos) {
+      char real[4096];
+      err.replace(at, 6, realpath(base_.c_str(), real));
+    }
+    const auto before = Snapshot(root_);
+    EXPECT_RUN(Fix({"--add-missing"}, false), "", err, 2);
+    EXPECT_RUN(Fix({"--add-missing"}, true), "", err, 2);
+    EXPECT_EQ(before, Snapshot(root_));
+  }
+}
+
+TEST_F(RefusalTest, LocalesThatCannotBeListed) {
+  chmod(base_.c_str(), 0755);
+  chmod(root_.c_str(), 0755);
+  Write("locales/en.txt", "[theme_sky]\nSky\n");
+  Write("locales/de.txt", "[x]\ny\n");
+  chmod(Path("locales").c_str(), 0311);  // searchable, not listable
+  for (const char* action : {"--add-missing", "--remove-unused"}) {
+    SCOPED_TRACE(action);
+    EXPECT_RUN(::RunCompanion(root_, {"fix", action}, 60, true), "",
+               "locale_keys: refusing to fix: locales cannot be listed\n", 2);
+  }
+  chmod(Path("locales").c_str(), 0755);
+}
+
+const uid_t kNobody = 65534;
+
+// Permission cases, run as "nobody" when the suite runs as root. The tree
+// is nobody's then, so that only the modes and owners a case sets decide.
+class PermissionTest : public FixTest {
+ public:
+  // A fresh project: English has a key locales/de.txt lacks.
+  void MakeProject() {
+    TearDown();
+    SetUp();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+    Write("locales/de.txt", "[theme_sky]\nHimmel\n");
+    Mkdir("shared");
+    chmod(base_.c_str(), 0755);
+    if (geteuid() == 0) nftw(root_.c_str(), GiveToNobody, 16, FTW_PHYS);
+  }
+  void Chmod(const std::string& rel, mode_t mode) {
+    ASSERT_EQ(0, chmod(Path(rel).c_str(), mode));
+    changed_.push_back(rel);
+  }
+  void Chown(const std::string& rel, uid_t owner) {
+    ASSERT_EQ(0, lchown(Path(rel).c_str(), owner, owner));
+  }
+  void Move(const std::string& from, const std::string& to) {
+    ASSERT_EQ(0, rename(Path(from).c_str(), Path(to).c_str()));
+  }
+  void Link(const std::string& target, const std::string& rel) { Symlink(target, rel); }
+  // Gives back what Chmod took, so that the tree can be removed.
+  void RestoreModes() {
+    for (const std::string& rel : changed_) chmod(Path(rel).c_str(), 0755);
+    changed_.clear();
+  }
+  void TearDown() override {
+    RestoreModes();
+    FixTest::TearDown();
+  }
+
+ private:
+  static int GiveToNobody(const char* path, const struct stat*, int, struct FTW*) {
+    return lchown(path, kNobody, kNobody);
+  }
+  std::vector<std::string> changed_;
+};
+
+// A permission case: how to make it, and the file it is about.
+struct PermissionRow {
+  const char* name;
+  void (*make)(PermissionTest* t);
+  std::string why;   // the reason after the name of locales/de.txt
+  std::string diff;  // the dry run's diff
+};
+
+const std::string kDeDiff =
+    "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -1,2 +1,4 @@\n [theme_sky]\n Himmel\n"
+    "+[theme_ocean]\n+Ocean\n";
+
+// Each case as a dry run (the diff, and a warning that --write would
+// refuse) and with --write (refused, nothing written), once as "nobody"
+// and, when the suite runs as root, once as root.
+void ExpectPermissionCases(PermissionTest* t, const std::vector<PermissionRow>& rows,
+                           const std::vector<bool>& unprivileged_runs) {
+  for (const PermissionRow& row : rows) {
+    for (bool unprivileged : unprivileged_runs) {
+      SCOPED_TRACE(std::string(row.name) + (unprivileged ? ", unprivileged" : ", as root"));
+      t->MakeProject();
+      row.make(t);
+      const auto before = Snapshot(t->Root());
+      EXPECT_RUN(t->Fix({"--add-missing"}, false, unprivileged), row.diff,
+                 "locale_keys: warning: --write would refuse: locales/de.txt " + row.why + "\n", 1);
+      EXPECT_RUN(t->Fix({"--add-missing"}, true, unprivileged), "",
+                 "locale_keys: refusing to fix: locales/de.txt " + row.why + "\n", 2);
+      EXPECT_EQ(before, Snapshot(t->Root()));
+      t->RestoreModes();
+    }
+  }
+}
+
+TEST_F(PermissionTest, NoWriteBitsWhoeverRuns) {
+  // Root could write these; the bits say that nobody should.
+  const std::vector<PermissionRow> rows = {
+      {"a translation without write bits",
+       [](PermissionTest* t) { t->Chmod("locales/de.txt", 0444); }, "is not writable", kDeDiff},
+      {"its directory without write bits", [](PermissionTest* t) { t->Chmod("locales", 0555); },
+       "is in a directory that is not writable (locales)", kDeDiff},
+      {"a link into a directory without write bits",
+       [](PermissionTest* t) {
+         t->Move("locales/de.txt", "shared/de.txt");
+         t->Link("../shared/de.txt", "locales/de.txt");
+         t->Chmod("shared", 0555);
+       },
+       "is in a directory that is not writable (shared)",
+       "--- a/shared/de.txt\n+++ b/shared/de.txt\n@@ -1,2 +1,4 @@\n [theme_sky]\n Himmel\n"
+       "+[theme_ocean]\n+Ocean\n"},
+  };
+  ExpectPermissionCases(this, rows,
+                        geteuid() == 0 ? std::vector<bool>{false, true} : std::vector<bool>{true});
+}
+
+TEST_F(PermissionTest, WriteBitsForOthersOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another user";
+  // The tree is nobody's but for one file or directory of root's, with
+  // write bits for its owner only: "nobody" may not write it.
+  const std::vector<PermissionRow> rows = {
+      {"a translation of another user", [](PermissionTest* t) { t->Chown("locales/de.txt", 0); },
+       "is not writable", kDeDiff},
+      {"its directory of another user", [](PermissionTest* t) { t->Chown("locales", 0); },
+       "is in a directory that is not writable (locales)", kDeDiff},
+  };
+  ExpectPermissionCases(this, rows, {true});
+}
+
+TEST_F(PermissionTest, RemoveUnusedReadsEverySourceFile) {
+  // A source file the search cannot read might use the key it would
+  // remove; where nothing is left to remove, it does not matter.
+  for (bool quoted_elsewhere : {false, true}) {
+    SCOPED_TRACE(quoted_elsewhere ? "every unused key quoted in a file read before"
+                                  : "a key left to remove");
+    MakeProject();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[old]\nOld\n");
+    Write("src/keys.c", quoted_elsewhere ? "\"old\"\n" : "\n");
+    Write("vendor/dovra/src/secret.c", "GetLocaleText(\"old\");\n");
+    Chmod("vendor/dovra/src/secret.c", 0);
+    const auto before = Snapshot(root_);
+    if (quoted_elsewhere) {
+      EXPECT_RUN(Fix({"--remove-unused"}, true, true), "",
+                 "locale_keys: keeping [old]: its quoted text is in src/keys.c:1 (a call the test "
+                 "cannot read, or a table of keys)\n",
+                 0);
+    } else {
+      for (bool write : {false, true})
+        EXPECT_RUN(Fix({"--remove-unused"}, write, true), "",
+                   "locale_keys: refusing to fix: vendor/dovra/src/secret.c cannot be read, and "
+                   "--remove-unused must read every source file\n",
+                   2);
+    }
+    EXPECT_EQ(before, Snapshot(root_));
+    RestoreModes();
+  }
+}
+
+}  // namespace
