@@ -48,6 +48,7 @@ void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
       if (doc->entries.size() == 1) doc->first_entry = at;
     } else if (current && line_has_value(data + at, len)) {
       current->values.emplace_back(data + at, len);
+      current->value_lines.push_back(line);
     }
     at += piece;
   }
