@@ -1,5 +1,7 @@
 #include "output/positions.h"
 
+#include <stdint.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@ namespace {
 // byte as one U+FFFD. A sequence may be cut by the end of a piece; the last
 // bytes of a piece that does not end its line wait for the next one.
 class Utf16Counter {
+  static constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
  public:
   // Starts on a new piece, which continues the line unless `new_line`.
   void begin_piece(const char* piece, size_t len, bool new_line) {
@@ -51,6 +55,18 @@ class Utf16Counter {
  private:
   void advance(size_t to) {
     while (at_ < to) {
+      // ASCII, the common case, one unit a byte: eight bytes at a time.
+      uint64_t eight;
+      if (to - at_ >= 8 && (memcpy(&eight, text_.data() + at_, 8), !(eight & kHighBits))) {
+        at_ += 8;
+        units_ += 8;
+        continue;
+      }
+      if ((unsigned char)text_[at_] < 0x80) {
+        at_++;
+        units_++;
+        continue;
+      }
       size_t len = utf8_sequence_length(text_, at_);
       units_ += len == 4 ? 2 : 1;
       at_ += len > 0 ? len : 1;

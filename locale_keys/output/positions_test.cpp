@@ -93,14 +93,19 @@ TEST_F(PositionsTest, Utf16ColumnsAcrossPieceEnds) {
 TEST_F(PositionsTest, WholeFilesAndFilesThatChanged) {
   MakeDirs(dir_ + "/d.txt");
   WriteFile(dir_ + "/short.txt", "[k]\nv\n");
-  EXPECT_EQ((std::vector<std::string>{"1:0:0", "0:0:0", "1:0:0", "3:7:7", "9:2:2"}),
+  ASSERT_EQ(0, mkfifo((dir_ + "/fifo.txt").c_str(), 0644));
+  EXPECT_EQ((std::vector<std::string>{"1:0:0", "1:0:0", "0:0:0", "1:0:0", "3:7:7", "9:2:2",
+                                      "2:0:0"}),
             Located({
                 At("open-failed", "d.txt", 0, 0),          // exists: line 1
+                At("open-failed", "fifo.txt", 0, 0),
                 At("open-failed", "gone.txt", 0, 0),       // does not exist: no line
                 At("missing-translation", "short.txt", 0, 0),
-                // The file is shorter now, or cannot be read: the test's numbers.
+                // The file is shorter now, cannot be read, or is no regular
+                // file now (never opened, so nothing blocks): the test's numbers.
                 At("format-mismatch", "short.txt", 3, 7),
                 At("no-value", "gone.txt", 9, 2),
+                At("no-value", "fifo.txt", 2, 0),
             }));
 }
 
