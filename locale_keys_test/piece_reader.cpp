@@ -7,6 +7,14 @@
 
 #include "regular_file.h"
 
+size_t piece_length(const char* bytes, size_t avail, size_t piece_max, int at_eof) {
+  if (avail == 0) return 0;
+  size_t limit = avail < piece_max ? avail : piece_max;
+  const char* nl = (const char*)memchr(bytes, '\n', limit);
+  if (nl) return (size_t)(nl - bytes) + 1;
+  return avail >= piece_max || at_eof ? limit : 0;
+}
+
 int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
   int fd = open_regular_file(AT_FDCWD, path, 0, nullptr);
   if (fd < 0) return 0;
@@ -51,13 +59,7 @@ int piece_reader_next(piece_reader* r, const char** piece, size_t* len, size_t* 
     size_t avail = r->end - r->start;
     if (avail > 0) {
       const char* p = r->buf + r->start;
-      size_t limit = avail < r->piece_max ? avail : r->piece_max;
-      const char* nl = (const char*)memchr(p, '\n', limit);
-      size_t n = 0;
-      if (nl)
-        n = (size_t)(nl - p) + 1;
-      else if (avail >= r->piece_max || r->at_eof)
-        n = limit;
+      size_t n = piece_length(p, avail, r->piece_max, r->at_eof);
       if (n > 0) {
         *piece = p;
         *len = n;

@@ -17,6 +17,14 @@
 #endif
 const size_t kPieceReaderBuffer = LOCALE_KEYS_PIECE_BUFFER;
 
+// The length of the piece that starts at `bytes`, of which `avail` are at
+// hand: up to and including the first newline among the first piece_max
+// bytes; else piece_max bytes; else, when no more bytes follow (`at_eof`),
+// all `avail`. Returns 0 when more bytes are needed to tell, and when
+// `avail` is 0. This is the one rule for splitting into pieces: the reader
+// below and every program that must count lines as the test does use it.
+size_t piece_length(const char* bytes, size_t avail, size_t piece_max, int at_eof);
+
 struct piece_reader {
   int fd;
   size_t piece_max;  // longest piece, in bytes

@@ -43,6 +43,7 @@ class RuleTest : public CheckTest {
   void W(const std::string& rel, const std::string& content) { Write(rel, content); }
   void Rm(const std::string& rel) { remove(Path(rel).c_str()); }
   void Chmod(const std::string& rel, mode_t mode) { chmod(Path(rel).c_str(), mode); }
+  using CheckTest::Mkdir;
 };
 
 std::string TooManyKeys() {
@@ -55,6 +56,15 @@ const std::vector<RuleCase>& Rules() {
   static const std::vector<RuleCase> rules = {
       {"open-failed", [](CheckTest* t) { static_cast<RuleTest*>(t)->Rm("locales/en.txt"); },
        std::string("locales/en.txt: error: ") + kOpenFailed + " [open-failed]",
+       std::string(R"({"rule":"open-failed","severity":"error","path":"locales/en.txt",)"
+                   R"("line":null,"column":null,"key":null,"message":")") +
+           kOpenFailed + "\"}"},
+      {"open-failed",  // a file that exists, but is no regular file: line 1
+       [](CheckTest* t) {
+         static_cast<RuleTest*>(t)->Rm("locales/en.txt");
+         static_cast<RuleTest*>(t)->Mkdir("locales/en.txt");
+       },
+       std::string("locales/en.txt:1: error: ") + kOpenFailed + " [open-failed]",
        std::string(R"({"rule":"open-failed","severity":"error","path":"locales/en.txt",)"
                    R"("line":null,"column":null,"key":null,"message":")") +
            kOpenFailed + "\"}"},
@@ -84,12 +94,12 @@ const std::vector<RuleCase>& Rules() {
        R"("key":"old","message":"unused key [old]"})"},
       {"missing-translation",
        [](CheckTest* t) { static_cast<RuleTest*>(t)->W("locales/fr.txt", "[other]\nx\n"); },
-       "locales/fr.txt: error: translation lacks the English key [theme_sky] [missing-translation]",
+       "locales/fr.txt:1: error: translation lacks the English key [theme_sky] [missing-translation]",
        R"({"rule":"missing-translation","severity":"error","path":"locales/fr.txt","line":null,)"
        R"("column":null,"key":"theme_sky","message":"translation lacks the English key [theme_sky]"})"},
       {"locales-unreadable",
        [](CheckTest* t) { static_cast<RuleTest*>(t)->Chmod("locales", 0311); },
-       "locales: error: cannot list the locales directory [locales-unreadable]",
+       "locales:1: error: cannot list the locales directory [locales-unreadable]",
        R"({"rule":"locales-unreadable","severity":"error","path":"locales","line":null,)"
        R"("column":null,"key":null,"message":"cannot list the locales directory"})"},
   };
@@ -181,15 +191,67 @@ TEST_F(CheckTest, SarifColumnsCountUtf16CodeUnits) {
   Write("src/a.c", "/* \xc3\xa9\xf0\x9f\x98\x80\xff */ GetLocaleText(\"nope\");\n" +
                        std::string(2100, 'x') + "\xc3\xa9GetLocaleText(\"far\")\n");
   RunResult gnu = RunCompanion({"check", "--format=gnu"});
+  // The test counts the long line as lines 2 and 3 and puts "far" at 3:71;
+  // in the file it is line 2, after 2100 + 2 + 15 bytes.
   EXPECT_EQ("src/a.c:1:30: error: locale call missing English key [nope] [missing-english-key]\n"
-            "src/a.c:3:71: error: locale call missing English key [far] [missing-english-key]\n",
+            "src/a.c:2:2118: error: locale call missing English key [far] [missing-english-key]\n",
             gnu.out);
   auto log = nlohmann::json::parse(RunCompanion({"check", "--format=sarif"}).out);
   EXPECT_EQ("utf16CodeUnits", log["runs"][0]["columnKind"]);
   const auto& results = log["runs"][0]["results"];
   EXPECT_EQ(27, results[0]["locations"][0]["physicalLocation"]["region"]["startColumn"]);
-  // Line 3 is the second piece of the long line: 53 'x', "é", the call.
-  EXPECT_EQ(70, results[1]["locations"][0]["physicalLocation"]["region"]["startColumn"]);
+  EXPECT_EQ(2117, results[1]["locations"][0]["physicalLocation"]["region"]["startColumn"]);
+}
+
+// `n` copies of `s`.
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++) out += s;
+  return out;
+}
+
+TEST_F(CheckTest, LongLinesAreTheFilesLines) {
+  // Each finding follows lines longer than the test's pieces (2047 bytes in
+  // a source file, 511 in a locale file), with characters cut by the piece
+  // ends: the test counts every piece as a line, an editor does not.
+  const std::string emoji = "\xf0\x9f\x98\x80", e_acute = "\xc3\xa9";
+  Write("src/a.c", Repeat(emoji, 600) + " GetLocaleText(\"far\");\n");
+  Write("locales/en.txt", std::string(1200, 'x') + "\n[theme_sky]\nSky\n[old]\nOld\n");
+  std::string de = "[theme_sky]\n" + Repeat(e_acute, 600) + "\n[old]\n---\n";
+  for (int i = 0; i < 2047; i++) de += "[k" + std::to_string(i) + "]\nv\n";
+  Write("locales/de.txt", de);
+
+  // text: the test's own numbers (src/a.c:2, where the second piece is).
+  RunResult test = RunTool(root_);
+  EXPECT_NE(std::string::npos, test.err.find("FAIL src/a.c:2 locale call")) << test.err;
+  EXPECT_RUN(RunCompanion({"check"}), test.out, test.err, test.status);
+
+  // The key starts after 600 emoji (2400 bytes, 1200 UTF-16 units) and
+  // ' GetLocaleText("' (16 bytes); [old] is line 4 of English (the test:
+  // 6) and line 3 of de.txt (the test: 5); k2046 heads line 4097 (the
+  // test: 4099).
+  EXPECT_RUN(RunCompanion({"check", "--format=gnu"}),
+             "src/a.c:1:2417: error: locale call missing English key [far] [missing-english-key]\n"
+             "locales/en.txt:4: error: unused key [old] [unused-key]\n"
+             "locales/de.txt:3: error: key [old] has no value [no-value]\n"
+             "locales/de.txt:4097: error: too many locale keys: key [k2046] is dropped "
+             "[too-many-keys]\n",
+             "", 1);
+  RunResult json = RunCompanion({"check", "--format=json"});
+  std::vector<std::string> json_places;
+  for (size_t at = 0, end; (end = json.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    auto j = nlohmann::json::parse(json.out.substr(at, end - at));
+    json_places.push_back(j["line"].dump() + ":" + j["column"].dump());
+  }
+  EXPECT_EQ((std::vector<std::string>{"1:2417", "4:null", "3:null", "4097:null"}), json_places);
+  auto log = nlohmann::json::parse(RunCompanion({"check", "--format=sarif"}).out);
+  std::vector<std::string> sarif_places;
+  for (const auto& result : log["runs"][0]["results"]) {
+    const auto& region = result["locations"][0]["physicalLocation"]["region"];
+    sarif_places.push_back(region["startLine"].dump() + ":" +
+                           region.value("startColumn", nlohmann::json()).dump());
+  }
+  EXPECT_EQ((std::vector<std::string>{"1:1217", "4:null", "3:null", "4097:null"}), sarif_places);
 }
 
 TEST_F(CheckTest, UsageErrors) {

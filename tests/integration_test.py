@@ -16,6 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing written next to the sources
+from checklist import check, failed, readme_recipe  # noqa: E402
+
 BUILD, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 PASSING = os.path.join(SOURCE, "examples", "project")
 FAILING = os.path.join(SOURCE, "examples", "failing")
@@ -25,14 +28,6 @@ FAILING_LINES = [
     "FAIL locales/de.txt key [menu_start] has no value",
     "FAIL locales/de.txt missing [menu_stats]",
 ]
-failed = []
-
-
-def check(cond, what):
-    print(("ok     " if cond else "FAILED ") + what)
-    if not cond:
-        failed.append(what)
-    return cond
 
 
 def run(args, cwd=None, env=None, **kw):
@@ -40,11 +35,7 @@ def run(args, cwd=None, env=None, **kw):
 
 
 def recipe(name):
-    text = open(os.path.join(SOURCE, "README.md")).read()
-    m = re.search(r"<!-- recipe: %s -->\n```[a-z]*\n(.*?)```" % re.escape(name), text, re.S)
-    if not m:
-        sys.exit("README.md has no recipe %r" % name)
-    return m.group(1)
+    return readme_recipe(SOURCE, name)
 
 
 def env_with(prefix):

@@ -46,36 +46,55 @@ struct RuleRow {
 };
 
 TEST_F(LintTest, EachRule) {
+  // A format finding is placed at the conversion at fault: line and byte
+  // column of its value line.
   const std::vector<RuleRow> rows = {
       {"format-mismatch", "[minutes]\n%s Minuten\n[natural]\nx\n[theme_sky]\ny\n", "",
-       "locales/de.txt:1: error: key [minutes]: argument 1: English has %d (int), the "
+       "locales/de.txt:2:1: error: key [minutes]: argument 1: English has %d (int), the "
        "translation has %s (char *) [format-mismatch]\n",
        1},
-      {"format-mismatch, fewer", "[minutes]\n%d Minuten\n[natural]\nx\n[theme_sky]\ny\n", "",
-       "locales/de.txt:1: error: key [minutes]: argument 2: English has %s (char *), the "
+      {"format-mismatch, fewer: the first value line",
+       "[minutes]\n%d Minuten\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:2: error: key [minutes]: argument 2: English has %s (char *), the "
        "translation has none [format-mismatch]\n",
+       1},
+      {"format-mismatch, in the second value line",
+       "[minutes]\n%d Minuten\nvon %d\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:3:5: error: key [minutes]: argument 2: English has %s (char *), the "
+       "translation has %d (int) [format-mismatch]\n",
        1},
       {"format-mismatch, the % f trap",
        "[minutes]\n%d Minuten von %s, 50% frei\n[natural]\nx\n[theme_sky]\ny\n", "",
-       "locales/de.txt:1: error: key [minutes]: argument 3: English has none, the translation "
+       "locales/de.txt:2:22: error: key [minutes]: argument 3: English has none, the translation "
        "has % f (double) [format-mismatch]\n",
        1},
       {"reordered numbered", "[minutes]\nvon %2$s: %1$d Minuten\n[natural]\nx\n[theme_sky]\ny\n",
        "", "", 0},
       {"format-invalid in English", "[minutes]\nx\n[natural]\nx\n[theme_sky]\ny\n",
        "[minutes]\nProgress 100%\n[natural]\n100% natural\n[theme_sky]\nSky\n",
-       "locales/en.txt:1: error: key [minutes] is no valid format: a lone % at the end "
+       "locales/en.txt:2:13: error: key [minutes] is no valid format: a lone % at the end "
        "[format-invalid]\n",
        1},
       {"format-invalid, mixed", "[minutes]\n%1$d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n",
        "",
-       "locales/de.txt:1: error: key [minutes] is no valid format: numbered and unnumbered "
+       "locales/de.txt:2:18: error: key [minutes] is no valid format: numbered and unnumbered "
        "conversions are mixed (at \"%s\") [format-invalid]\n",
        1},
+      {"format-invalid, no one conversion at fault: the first value line",
+       "[minutes]\n%2$s\n[natural]\nx\n[theme_sky]\ny\n", "",
+       "locales/de.txt:2: error: key [minutes] is no valid format: argument 1 is not used, though "
+       "argument 2 is [format-invalid]\n",
+       1},
       {"format-unsafe", "[minutes]\n%d Minuten von %s%n\n[natural]\nx\n[theme_sky]\ny\n", "",
-       "locales/de.txt:1: error: key [minutes] has %n, which writes to memory [format-unsafe]\n"
-       "locales/de.txt:1: error: key [minutes]: argument 3: English has none, the translation "
+       "locales/de.txt:2:18: error: key [minutes] has %n, which writes to memory [format-unsafe]\n"
+       "locales/de.txt:2:18: error: key [minutes]: argument 3: English has none, the translation "
        "has %n (int *) [format-mismatch]\n",
+       1},
+      {"format-unsafe, two: the first", "[minutes]\n%d Minuten von %s%hn%n\n[natural]\nx\n[theme_sky]\ny\n",
+       "",
+       "locales/de.txt:2:18: error: key [minutes] has %hn, which writes to memory [format-unsafe]\n"
+       "locales/de.txt:2:18: error: key [minutes]: argument 3: English has none, the translation "
+       "has %hn (short *) [format-mismatch]\n",
        1},
       {"stale-key", "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n[minute]\nalt\n",
        "",
@@ -85,8 +104,24 @@ TEST_F(LintTest, EachRule) {
       {"duplicate-key",
        "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n[minutes]\n%s %d\n", "",
        "locales/de.txt:7: warning: key [minutes] repeats the entry at line 1 [duplicate-key]\n"
-       "locales/de.txt:7: error: key [minutes]: argument 1: English has %d (int), the "
+       "locales/de.txt:8:1: error: key [minutes]: argument 1: English has %d (int), the "
        "translation has %s (char *) [format-mismatch]\n",
+       1},
+      {"duplicate-key in English", "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n",
+       "[minutes]\n%d minutes of %s\n[natural]\n100% natural\n[theme_sky]\nSky\n[natural]\nall\n",
+       "locales/en.txt:7: warning: key [natural] repeats the entry at line 3 [duplicate-key]\n", 0},
+      {"a repeated English key: the first entry is the reference",
+       "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n",
+       "[minutes]\n%d minutes of %s\n[natural]\n100% natural\n[theme_sky]\nSky\n[minutes]\n%s %d\n",
+       "locales/en.txt:7: warning: key [minutes] repeats the entry at line 1 [duplicate-key]\n", 0},
+      {"a repeated English key: the first valid entry is the reference",
+       "[minutes]\n%d Minuten von %s\n[natural]\nx\n[theme_sky]\ny\n",
+       "[minutes]\n100%\n[natural]\n100% natural\n[theme_sky]\nSky\n[minutes]\n%d minutes of %s\n"
+       "[minutes]\n%s %d\n",
+       "locales/en.txt:2:4: error: key [minutes] is no valid format: a lone % at the end "
+       "[format-invalid]\n"
+       "locales/en.txt:7: warning: key [minutes] repeats the entry at line 1 [duplicate-key]\n"
+       "locales/en.txt:9: warning: key [minutes] repeats the entry at line 1 [duplicate-key]\n",
        1},
   };
   for (const RuleRow& row : rows) {
@@ -95,6 +130,74 @@ TEST_F(LintTest, EachRule) {
     Write("locales/en.txt", row.english[0] ? row.english : kEnglish);
     EXPECT_RUN(Lint(), row.gnu, "", row.status);
   }
+}
+
+TEST_F(LintTest, EnglishWithoutKeys) {
+  // An empty English file, or a binary one: the test passes such a project
+  // when no call passes a key; lint says what is wrong, in every format.
+  Write("src/a.c", "int main(void) { return 0; }\n");
+  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\xff\xd8]", 24);
+  for (const std::string& english : {std::string(), binary}) {
+    SCOPED_TRACE(english.size());
+    Write("locales/en.txt", english);
+    EXPECT_RUN(RunCompanion({"check"}), kPassed, "", 0);  // the test's checks only
+    EXPECT_RUN(Lint(), "locales/en.txt:1: error: the English file has no keys [english-empty]\n",
+               "", 1);
+    EXPECT_RUN(Lint({"--format=text"}), "", "FAIL locales/en.txt has no keys\n" + Verdict(1), 1);
+    EXPECT_RUN(Lint({"--format=json"}),
+               R"({"rule":"english-empty","severity":"error","path":"locales/en.txt","line":null,)"
+               R"("column":null,"key":null,"message":"the English file has no keys"})"
+               "\n",
+               "", 1);
+    RunResult sarif = Lint({"--format=sarif"});
+    EXPECT_EQ(1, sarif.status);
+    const auto run = nlohmann::json::parse(sarif.out)["runs"][0];
+    ASSERT_EQ(1u, run["results"].size());
+    const auto& result = run["results"][0];
+    EXPECT_EQ("english-empty", result["ruleId"]);
+    EXPECT_EQ("error", result["level"]);
+    EXPECT_EQ("the English file has no keys.", result["message"]["text"]);
+    EXPECT_EQ(1, result["locations"][0]["physicalLocation"]["region"]["startLine"]);
+    const auto& rule = run["tool"]["driver"]["rules"][result["ruleIndex"].get<int>()];
+    EXPECT_EQ("english-empty", rule["id"]);
+    EXPECT_NE(std::string::npos, rule["help"]["text"].get<std::string>().find("[key] header"));
+  }
+  // A call then names a key English lacks; the test reports that as ever.
+  Write("src/a.c", "GetLocaleText(\"title\");\n");
+  EXPECT_RUN(Lint(),
+             "src/a.c:1:16: error: locale call missing English key [title] [missing-english-key]\n"
+             "locales/en.txt:1: error: the English file has no keys [english-empty]\n",
+             "", 1);
+}
+
+TEST_F(LintTest, LongLinesAreTheFilesLines) {
+  // The value line is longer than the test's 511-byte pieces; its "é"s
+  // (2 bytes, 1 UTF-16 unit) are cut by the piece ends. The text format
+  // keeps the test's numbers: piece 3 of the value, line 4.
+  std::string e_acute;
+  for (int i = 0; i < 700; i++) e_acute += "\xc3\xa9";
+  Write("locales/de.txt", "[minutes]\n" + e_acute +
+                              " %s Minuten von %d\n[natural]\nx\n[theme_sky]\ny\n");
+  const std::string message =
+      "key [minutes]: argument 1: English has %d (int), the translation has %s (char *)";
+  EXPECT_RUN(Lint(), "locales/de.txt:2:1402: error: " + message + " [format-mismatch]\n", "", 1);
+  EXPECT_RUN(Lint({"--format=text"}), "", "FAIL locales/de.txt:4 " + message + "\n" + Verdict(1),
+             1);
+  auto json = nlohmann::json::parse(Lint({"--format=json"}).out);
+  EXPECT_EQ(2, json["line"]);
+  EXPECT_EQ(1402, json["column"]);
+  auto sarif = nlohmann::json::parse(Lint({"--format=sarif"}).out);
+  const auto& region = sarif["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["region"];
+  EXPECT_EQ(2, region["startLine"]);
+  EXPECT_EQ(702, region["startColumn"]);
+
+  // A 5 MB one-line translation: still line 2, at its real column.
+  Write("locales/de.txt", "[minutes]\n" + std::string(5 << 20, 'x') +
+                              " %s %d\n[natural]\nx\n[theme_sky]\ny\n");
+  EXPECT_RUN(Lint(),
+             "locales/de.txt:2:" + std::to_string((5 << 20) + 2) + ": error: " + message +
+                 " [format-mismatch]\n",
+             "", 1);
 }
 
 TEST_F(LintTest, TextsThatAreNoFormatsAreNotChecked) {
@@ -152,14 +255,20 @@ TEST_F(LintTest, SarifWithLintRulesPassesValidation) {
   ASSERT_EQ(1, sarif.status);
   auto log = nlohmann::json::parse(sarif.out);
   const auto& run = log["runs"][0];
-  EXPECT_EQ(12u, run["tool"]["driver"]["rules"].size());
-  std::vector<std::string> rules;
-  for (const auto& r : run["results"]) rules.push_back(r["ruleId"].get<std::string>() + " " +
-                                                       r["level"].get<std::string>());
-  const std::vector<std::string> expected = {"format-unsafe error", "format-mismatch error",
-                                             "stale-key warning", "duplicate-key warning",
-                                             "stale-key warning"};
-  EXPECT_EQ(expected, rules);
+  EXPECT_EQ(13u, run["tool"]["driver"]["rules"].size());
+  std::vector<std::string> results;
+  for (const auto& r : run["results"])
+    results.push_back(r["ruleId"].get<std::string>() + " " + r["level"].get<std::string>() + " " +
+                      r["message"]["text"].get<std::string>());
+  // A message gets a full stop, unless it ends in one or in a question mark.
+  const std::vector<std::string> expected = {
+      "format-unsafe error key [minutes] has %n, which writes to memory.",
+      "format-mismatch error key [minutes]: argument 1: English has %d (int), the translation "
+      "has %s (char *).",
+      "stale-key warning key [minute] is not in English; did you mean [minutes]?",
+      "duplicate-key warning key [minute] repeats the entry at line 7.",
+      "stale-key warning key [minute] is not in English; did you mean [minutes]?"};
+  EXPECT_EQ(expected, results);
   if (tool.empty()) GTEST_SKIP() << "SARIF multitool not installed (see .ci/run)";
   std::string log_path = base_ + "/lint.sarif", report = base_ + "/validation.sarif";
   WriteFile(log_path, sarif.out);

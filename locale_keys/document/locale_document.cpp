@@ -9,6 +9,7 @@
 
 #include "locale_data/key_set.h"
 #include "locale_data/locale_file.h"
+#include "piece_reader.h"
 #include "regular_file.h"
 
 namespace locale_keys {
@@ -30,11 +31,8 @@ void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
   long long line = 0;
   LocaleEntry* current = nullptr;
   for (size_t at = 0; at < size;) {
-    // The loader's piece: up to and including a newline, at most
-    // kLocalePieceBytes bytes.
-    size_t limit = size - at < kLocalePieceBytes ? size - at : kLocalePieceBytes;
-    const char* nl = (const char*)memchr(data + at, '\n', limit);
-    size_t piece = nl ? (size_t)(nl - (data + at)) + 1 : limit;
+    // The loader's piece, with the whole rest of the file at hand.
+    size_t piece = piece_length(data + at, size - at, kLocalePieceBytes, 1);
     const char* nul = (const char*)memchr(data + at, '\0', piece);
     size_t len = nul ? (size_t)(nul - (data + at)) : piece;
     trim_newline(data + at, &len);
@@ -50,6 +48,7 @@ void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
       if (doc->entries.size() == 1) doc->first_entry = at;
     } else if (current && line_has_value(data + at, len)) {
       current->values.emplace_back(data + at, len);
+      current->value_lines.push_back(line);
     }
     at += piece;
   }

@@ -26,6 +26,7 @@ struct LocaleEntry {
   size_t end = 0;                   // byte offset of the next header piece, or the file's size
   bool header_starts_line = true;   // false: the header piece continues a longer line
   std::vector<std::string> values;  // the value lines' text: before any NUL, line end removed
+  std::vector<long long> value_lines;  // the line (in pieces) of each value; its text starts there
 };
 
 struct LocaleDocument {

@@ -24,10 +24,12 @@ TEST(LocaleDocumentTest, EntriesWithTheirRangesLinesAndValues) {
   EXPECT_EQ(9u, a.begin);
   EXPECT_EQ(text.find("[b]"), a.end);
   EXPECT_EQ(std::vector<std::string>{"  hello "}, a.values);
+  EXPECT_EQ(std::vector<long long>{3}, a.value_lines);
   const LocaleEntry& b = doc.entries[1];
   EXPECT_EQ(6, b.line);
   // "[]" is no header but a value; a NUL ends its line's text.
   EXPECT_EQ((std::vector<std::string>{"[]", "x"}), b.values);
+  EXPECT_EQ((std::vector<long long>{7, 8}), b.value_lines);
   EXPECT_EQ("a", doc.entries[2].key);
   EXPECT_EQ(text.size(), doc.entries[2].end);
   EXPECT_EQ(std::vector<std::string>{"\tbye"}, doc.entries[2].values);
@@ -46,6 +48,9 @@ TEST(LocaleDocumentTest, LongLinesArriveInPieces) {
   EXPECT_EQ(3, doc.entries[1].line);
   EXPECT_FALSE(doc.entries[1].header_starts_line);
   EXPECT_EQ(4u + 511u, doc.entries[1].begin);
+  // Each value line's piece: its text starts there.
+  EXPECT_EQ(std::vector<long long>{2}, doc.entries[0].value_lines);
+  EXPECT_EQ(std::vector<long long>{4}, doc.entries[1].value_lines);
 }
 
 TEST(LocaleDocumentTest, SeesWhatTheLoaderSees) {

@@ -32,13 +32,15 @@ struct LintRun {
     writer->add(f);
   }
 
-  void add(const std::string& rule, const std::string& path, long long line,
+  // A finding about `key` at `line` and `column` (as the test counts them).
+  void add(const std::string& rule, const std::string& path, long long line, long long column,
            const std::string& key, const std::string& message) {
     Finding f;
     f.rule = rule;
     f.severity = find_rule(rule)->severity;
     f.path = path;
     f.line = line;
+    f.column = column;
     f.key = key;
     f.message = message;
     add(f);
@@ -76,7 +78,7 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
   for (const LocaleEntry& e : doc.entries) {
     auto seen = first_line.emplace(e.key, e.line);
     if (!seen.second)
-      run->add("duplicate-key", doc.path, e.line, e.key,
+      run->add("duplicate-key", doc.path, e.line, 0, e.key,
                "key " + bracketed(e.key) + " repeats the entry at line " +
                    std::to_string(seen.first->second));
     if (!is_english && !english->keys.count(e.key)) {
@@ -92,13 +94,19 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
     }
     if (e.values.empty() || !english->format_keys.count(e.key)) continue;
     CFormat format = parse_c_format_lines(e.values);
+    // A conversion's place: its value line, and its column there (a value
+    // line's text starts its piece). Without one, the first value line.
+    auto line_of = [&e](const FormatPosition* p) { return e.value_lines[p ? p->line : 0]; };
+    auto column_of = [](const FormatPosition* p) { return p ? (long long)p->offset + 1 : 0; };
     if (!format.valid) {
-      run->add("format-invalid", doc.path, e.line, e.key,
+      const FormatPosition* at = format.error_at ? &*format.error_at : nullptr;
+      run->add("format-invalid", doc.path, line_of(at), column_of(at), e.key,
                "key " + bracketed(e.key) + " is no valid format: " + format.error);
       continue;
     }
     if (format.writes_memory)
-      run->add("format-unsafe", doc.path, e.line, e.key,
+      run->add("format-unsafe", doc.path, line_of(&format.unsafe_at), column_of(&format.unsafe_at),
+               e.key,
                "key " + bracketed(e.key) + " has " + format.unsafe_conversion +
                    ", which writes to memory");
     if (is_english) {
@@ -107,18 +115,32 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
     }
     auto reference = english->formats.find(e.key);
     if (reference == english->formats.end()) continue;
-    std::string difference = format_difference(reference->second, format);
-    if (!difference.empty())
-      run->add("format-mismatch", doc.path, e.line, e.key,
-               "key " + bracketed(e.key) + ": " + difference);
+    size_t argument = 0;
+    std::string difference = format_difference(reference->second, format, &argument);
+    if (difference.empty()) continue;
+    // The translation's conversion of that argument; where it has none, its
+    // first value line.
+    const FormatPosition* at =
+        argument < format.arguments.size() ? &format.arguments[argument].at : nullptr;
+    run->add("format-mismatch", doc.path, line_of(at), column_of(at), e.key,
+             "key " + bracketed(e.key) + ": " + difference);
   }
 }
 
 // The checks that need values, after the test's checks got through.
 void lint_values(LintRun* run, const LocaleDocument& english_doc) {
+  const test_run_sets* sets = test_run_result();
+  if (sets->english.count == 0) {
+    // The test passes such a project as long as no call passes a key.
+    Finding f;
+    f.rule = "english-empty";
+    f.path = kEnglishPath;
+    f.message = "the English file has no keys";
+    f.text = std::string("FAIL ") + kEnglishPath + " has no keys\n";
+    run->add(f);
+  }
   English english;
   for (const LocaleEntry& e : english_doc.entries) english.keys.insert(e.key);
-  const test_run_sets* sets = test_run_result();
   for (int i = 0; i < sets->english.count; i++)
     if (sets->used.member[i] & kUsedInFormatCall) english.format_keys.insert(keys_at(&sets->english, i));
   lint_document(run, english_doc, &english, true);

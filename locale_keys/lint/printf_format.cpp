@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 
 namespace locale_keys {
@@ -20,12 +21,14 @@ struct Parser {
   Numbering numbering = Numbering::kNone;
   int next = 1;                              // next unnumbered argument
   std::map<int, FormatArgument> numbered;    // numbered arguments seen
+  std::optional<size_t> current;             // where the conversion being read starts
 
   explicit Parser(const std::string& t) : text(t) {}
 
   bool fail(const std::string& why) {
     out.valid = false;
     out.error = why;
+    if (current) out.error_at = FormatPosition{0, *current};
     return false;
   }
 
@@ -65,7 +68,7 @@ struct Parser {
   bool consume(long position, const std::string& type, const std::string& conversion) {
     if (!note_numbering(position >= 0, conversion)) return false;
     if (position < 0) {
-      out.arguments.push_back({type, conversion});
+      out.arguments.push_back({type, conversion, {0, *current}});
       next++;
       return true;
     }
@@ -77,13 +80,14 @@ struct Parser {
       return fail("argument " + std::to_string(position) + " is used as " + it->second.type +
                   " by \"" + it->second.conversion + "\" and as " + type + " by \"" +
                   conversion + "\"");
-    if (it == numbered.end()) numbered[(int)position] = {type, conversion};
+    if (it == numbered.end()) numbered[(int)position] = {type, conversion, {0, *current}};
     return true;
   }
 
   // Parses the conversion whose '%' is at `at`.
   bool conversion() {
     const size_t start = at;
+    current = start;
     at++;  // '%'
     if (at >= text.size()) return fail("a lone % at the end");
     if (text[at] == '%') {
@@ -134,6 +138,7 @@ struct Parser {
     if (letter == 'n' && !out.writes_memory) {
       out.writes_memory = true;
       out.unsafe_conversion = written;
+      out.unsafe_at = FormatPosition{0, start};
     }
     return consume(position, type, written);
   }
@@ -192,6 +197,7 @@ struct Parser {
     for (at = text.find('%'); at != std::string::npos && at < text.size(); at = text.find('%', at)) {
       if (!conversion()) return out;
     }
+    current.reset();
     if (numbering == Numbering::kNumbered) {
       int highest = numbered.empty() ? 0 : numbered.rbegin()->first;
       for (int i = 1; i <= highest; i++) {
@@ -220,20 +226,33 @@ CFormat parse_c_format_lines(const std::vector<std::string>& lines) {
   // are parsed as one text; a newline between them cannot be part of a
   // conversion, so none runs across two lines.
   std::string joined;
+  std::vector<size_t> starts;  // where each line starts in `joined`
   for (size_t i = 0; i < lines.size(); i++) {
     if (i) joined += '\n';
+    starts.push_back(joined.size());
     joined += lines[i];
   }
-  return parse_c_format(joined);
+  CFormat format = parse_c_format(joined);
+  // Positions in `joined` become positions in the lines.
+  auto in_lines = [&starts](FormatPosition* p) {
+    size_t line = (size_t)(std::upper_bound(starts.begin(), starts.end(), p->offset) - starts.begin()) - 1;
+    *p = FormatPosition{line, p->offset - starts[line]};
+  };
+  for (FormatArgument& a : format.arguments) in_lines(&a.at);
+  if (format.error_at) in_lines(&*format.error_at);
+  in_lines(&format.unsafe_at);
+  return format;
 }
 
-std::string format_difference(const CFormat& english, const CFormat& translation) {
+std::string format_difference(const CFormat& english, const CFormat& translation,
+                              size_t* argument) {
   size_t n = english.arguments.size() > translation.arguments.size() ? english.arguments.size()
                                                                       : translation.arguments.size();
   for (size_t i = 0; i < n; i++) {
     const FormatArgument* e = i < english.arguments.size() ? &english.arguments[i] : nullptr;
     const FormatArgument* t = i < translation.arguments.size() ? &translation.arguments[i] : nullptr;
     if (e && t && e->type == t->type) continue;
+    if (argument) *argument = i;
     return "argument " + std::to_string(i + 1) + ": English has " + (e ? describe(*e) : "none") +
            ", the translation has " + (t ? describe(*t) : "none");
   }

@@ -11,22 +11,36 @@
 #ifndef LOCALE_KEYS_LINT_PRINTF_FORMAT_H_
 #define LOCALE_KEYS_LINT_PRINTF_FORMAT_H_
 
+#include <stddef.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace locale_keys {
 
+// Where a conversion starts: its value line (0-based; 0 for a single text)
+// and the byte offset of its '%' in that line.
+struct FormatPosition {
+  size_t line = 0;
+  size_t offset = 0;
+  bool operator==(const FormatPosition& o) const { return line == o.line && offset == o.offset; }
+};
+
 // One argument a format consumes.
 struct FormatArgument {
   std::string type;        // such as "int", "unsigned long", "char *"
   std::string conversion;  // the conversion that consumes it, such as "%-5ld" or "%*d"
+  FormatPosition at;       // where that conversion starts
 };
 
 struct CFormat {
   bool valid = true;
   std::string error;                    // why it is not valid (when !valid)
+  std::optional<FormatPosition> error_at;  // the conversion at fault, where one is
   bool writes_memory = false;           // it has a %n conversion
   std::string unsafe_conversion;        // the first %n conversion, as written
+  FormatPosition unsafe_at;             // where it starts
   std::vector<FormatArgument> arguments;  // argument 1 first
 };
 
@@ -40,8 +54,10 @@ CFormat parse_c_format_lines(const std::vector<std::string>& lines);
 
 // The first argument where `translation` differs from `english`, described
 // for a message ("argument 2: English has %d (int), the translation has %s
-// (char *)"), or "" when both consume the same arguments.
-std::string format_difference(const CFormat& english, const CFormat& translation);
+// (char *)"), or "" when both consume the same arguments. With `argument`,
+// its index (0-based) goes there.
+std::string format_difference(const CFormat& english, const CFormat& translation,
+                              size_t* argument = nullptr);
 
 }  // namespace locale_keys
 

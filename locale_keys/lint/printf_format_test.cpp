@@ -31,6 +31,8 @@ TEST(CFormatTest, ArgumentsAndErrors) {
       {"%2$s %1$d", {"int", "char *"}, ""},
       {"%1$d %1$d", {"int"}, ""},
       {"%2$*1$d", {"int", "int"}, ""},
+      {"%1$.*2$s", {"char *", "int"}, ""},  // a numbered '*' precision
+      {"%2$.*1$s", {"int", "char *"}, ""},
       {"50% free", {"double"}, ""},  // "% f": a space flag and %f
       {"%n", {"int *"}, ""},
       {"Progress 100%", {}, "a lone % at the end"},
@@ -66,6 +68,11 @@ TEST(CFormatTest, PercentNIsFlagged) {
   EXPECT_TRUE(f.valid);
   EXPECT_TRUE(f.writes_memory);
   EXPECT_EQ("%hn", f.unsafe_conversion);
+  EXPECT_EQ((FormatPosition{0, 9}), f.unsafe_at);
+  // Of two, the first.
+  f = parse_c_format("%s%hhn, %n");
+  EXPECT_EQ("%hhn", f.unsafe_conversion);
+  EXPECT_EQ((FormatPosition{0, 2}), f.unsafe_at);
   // "% n" is %n too: the reason texts only GetLocaleText uses are never
   // taken for formats.
   EXPECT_TRUE(parse_c_format("100% natural").writes_memory);
@@ -78,6 +85,36 @@ TEST(CFormatTest, ValueLinesFormOneFormat) {
   ASSERT_EQ(2u, f.arguments.size());
   EXPECT_EQ("int", f.arguments[0].type);
   EXPECT_EQ("a lone % at the end of a line", parse_c_format_lines({"50%", "done"}).error);
+}
+
+TEST(CFormatTest, PositionsOfConversions) {
+  // Each argument's conversion, in its value line; numbered ones where the
+  // argument is first used.
+  CFormat f = parse_c_format_lines({"a %2$s b", "", "  %1$*3$d %2$s"});
+  ASSERT_TRUE(f.valid) << f.error;
+  std::vector<FormatPosition> at;
+  for (const auto& a : f.arguments) at.push_back(a.at);
+  EXPECT_EQ((std::vector<FormatPosition>{{2, 2}, {0, 2}, {2, 2}}), at);
+  f = parse_c_format_lines({"%d", "x %n %n"});
+  EXPECT_EQ((FormatPosition{1, 2}), f.unsafe_at);
+  // An error at a conversion is placed there; one that no conversion makes
+  // has no place.
+  struct Row {
+    std::vector<std::string> lines;
+    std::optional<FormatPosition> at;
+  };
+  const std::vector<Row> rows = {
+      {{"ok %d", "50%"}, FormatPosition{1, 2}},
+      {{"%d %q"}, FormatPosition{0, 3}},
+      {{"%1$d", "%s"}, FormatPosition{1, 0}},
+      {{"%1$d %1$s"}, FormatPosition{0, 5}},
+      {{"%2$d"}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    CFormat g = parse_c_format_lines(row.lines);
+    EXPECT_FALSE(g.valid);
+    EXPECT_EQ(row.at, g.error_at) << g.error;
+  }
 }
 
 // An English/translation pair and the difference lint reports.
@@ -115,7 +152,13 @@ TEST(CFormatTest, TranslationAgainstEnglish) {
     CFormat e = parse_c_format(row.english), t = parse_c_format(row.translation);
     ASSERT_TRUE(e.valid) << e.error;
     ASSERT_TRUE(t.valid) << t.error;
-    EXPECT_EQ(row.difference, format_difference(e, t));
+    size_t argument = 99;
+    EXPECT_EQ(row.difference, format_difference(e, t, &argument));
+    // The index of the argument the message names.
+    if (row.difference[0])
+      EXPECT_EQ(row.difference[9] - '1', (int)argument);
+    else
+      EXPECT_EQ(99u, argument);
   }
 }
 

@@ -15,12 +15,15 @@ struct Finding {
   std::string rule;                       // rule id
   Severity severity = Severity::kError;
   std::string path;                       // relative to the project root
-  long long line = 0;                     // 1-based; 0: none (file-level)
-  long long column = 0;                   // 1-based byte column; 0: unknown
+  long long line = 0;                     // 1-based, in pieces as the test counts; 0: file-level
+  long long column = 0;                   // 1-based byte column in that piece; 0: unknown
+  long long file_line = 0;                // the line an editor shows; 0: none (see positions.h)
+  long long file_column = 0;              // 1-based byte column in file_line; 0: unknown
+  long long utf16_column = 0;             // file_column in UTF-16 code units; 0: unknown
   std::optional<std::string> key;         // the key it names, if any
   std::string message;                    // one line for people
   std::optional<std::string> suggestion;  // a key the user may have meant
-  std::string text;                       // the test's own line, if it has one
+  std::string text;                       // its own line in the text format, if it has one
 };
 
 // The finding for a record of the test's checks.

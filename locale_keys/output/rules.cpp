@@ -44,6 +44,11 @@ const std::vector<Rule>& test_rules() {
 
 const std::vector<Rule>& lint_rules() {
   static const std::vector<Rule> rules = {
+      {"english-empty", "EnglishEmpty", Severity::kError, "The English file has no keys.",
+       "locales/en.txt opens but holds no entry: it is empty, or holds no line that starts "
+       "with a [key] header (a binary file, say). The test then has nothing to check the "
+       "translations against, and passes as long as no call passes a literal key. Put the "
+       "English texts there, one [key] header line and its value lines per entry."},
       {"format-mismatch", "FormatMismatch", Severity::kError,
        "A translation's printf conversions differ from English's.",
        "FormatLocaleText uses the translated text as a printf format with the arguments the "

@@ -10,13 +10,12 @@
 
 namespace locale_keys {
 
-// The whole log, as valid UTF-8 JSON (bytes that are not UTF-8 become
-// U+FFFD). Locations are URIs relative to the project root (%SRCROOT%);
-// a finding without a line is placed at line 1 of its file, since code
-// scanning needs a line for every result. Columns are counted in UTF-16
-// code units, as SARIF counts them by default: the line is read again from
-// the file (in the working directory, the project root) to convert the
-// byte column the finding has.
+// The whole log of located findings (output/positions.h), as valid UTF-8
+// JSON (bytes that are not UTF-8 become U+FFFD). Locations are URIs
+// relative to the project root (%SRCROOT%) and the file's lines; a finding
+// without a line is placed at line 1 of its file, since code scanning needs
+// a line for every result. Columns count UTF-16 code units, as SARIF counts
+// them by default.
 std::string sarif_log(const ToolInfo& tool, const std::vector<Finding>& findings);
 
 }  // namespace locale_keys

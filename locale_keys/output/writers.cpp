@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/positions.h"
 #include "output/sarif.h"
 
 namespace locale_keys {
@@ -23,9 +24,9 @@ std::optional<Format> parse_format(const std::string& name) {
 
 std::string gnu_line(const Finding& f) {
   std::string line = f.path;
-  if (f.line > 0) {
-    line += ":" + std::to_string(f.line);
-    if (f.column > 0) line += ":" + std::to_string(f.column);
+  if (f.file_line > 0) {
+    line += ":" + std::to_string(f.file_line);
+    if (f.file_column > 0) line += ":" + std::to_string(f.file_column);
   }
   return line + ": " + severity_name(f.severity) + ": " + f.message + " [" + f.rule + "]";
 }
@@ -35,8 +36,8 @@ std::string json_line(const Finding& f) {
   j["rule"] = f.rule;
   j["severity"] = severity_name(f.severity);
   j["path"] = f.path;
-  j["line"] = f.line > 0 ? ordered_json(f.line) : ordered_json(nullptr);
-  j["column"] = f.column > 0 ? ordered_json(f.column) : ordered_json(nullptr);
+  j["line"] = f.line > 0 ? ordered_json(f.file_line) : ordered_json(nullptr);
+  j["column"] = f.file_column > 0 ? ordered_json(f.file_column) : ordered_json(nullptr);
   j["key"] = f.key ? ordered_json(*f.key) : ordered_json(nullptr);
   j["message"] = f.message;
   if (f.suggestion) j["suggestion"] = *f.suggestion;
@@ -84,34 +85,50 @@ class TextWriter : public FindingWriter {
   FILE* err_;
 };
 
-class GnuWriter : public FindingWriter {
+// Keeps the findings until the end, then locates them (reading each file
+// once) and writes them in the order they came.
+class LocatingWriter : public FindingWriter {
  public:
-  explicit GnuWriter(FILE* out) : out_(out) {}
-  void add(const Finding& f) override { put_line(out_, gnu_line(f)); }
+  void add(const Finding& f) override { findings_.push_back(f); }
+  void finish() override {
+    locate_findings(&findings_);
+    write(findings_);
+  }
+
+ protected:
+  virtual void write(const std::vector<Finding>& findings) = 0;
 
  private:
+  std::vector<Finding> findings_;
+};
+
+// One line per finding, made by `line_of`.
+class LinesWriter : public LocatingWriter {
+ public:
+  LinesWriter(std::string (*line_of)(const Finding&), FILE* out) : line_of_(line_of), out_(out) {}
+
+ protected:
+  void write(const std::vector<Finding>& findings) override {
+    for (const Finding& f : findings) put_line(out_, line_of_(f));
+  }
+
+ private:
+  std::string (*line_of_)(const Finding&);
   FILE* out_;
 };
 
-class JsonWriter : public FindingWriter {
- public:
-  explicit JsonWriter(FILE* out) : out_(out) {}
-  void add(const Finding& f) override { put_line(out_, json_line(f)); }
-
- private:
-  FILE* out_;
-};
-
-class SarifWriter : public FindingWriter {
+class SarifWriter : public LocatingWriter {
  public:
   SarifWriter(const ToolInfo& tool, FILE* out) : tool_(tool), out_(out) {}
-  void add(const Finding& f) override { findings_.push_back(f); }
-  void finish() override { put_line(out_, sarif_log(tool_, findings_)); }
+
+ protected:
+  void write(const std::vector<Finding>& findings) override {
+    put_line(out_, sarif_log(tool_, findings));
+  }
 
  private:
   ToolInfo tool_;
   FILE* out_;
-  std::vector<Finding> findings_;
 };
 
 }  // namespace
@@ -122,9 +139,9 @@ std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, 
     case Format::kText:
       return std::make_unique<TextWriter>(err);
     case Format::kGnu:
-      return std::make_unique<GnuWriter>(out);
+      return std::make_unique<LinesWriter>(gnu_line, out);
     case Format::kJson:
-      return std::make_unique<JsonWriter>(out);
+      return std::make_unique<LinesWriter>(json_line, out);
     case Format::kSarif:
       return std::make_unique<SarifWriter>(tool, out);
   }

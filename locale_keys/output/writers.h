@@ -40,20 +40,22 @@ struct ToolInfo {
   std::vector<Rule> rules;
 };
 
-// A writer for `format` on `out`. Text writes each finding's test line (or,
-// where it has none, "FAIL <path>[:<line>] <message>" for an error and
-// "WARN ..." for a warning) to `err`; every other format writes to `out`
-// only.
+// A writer for `format` on `out`. Text writes each finding's own text line
+// (or, where it has none, "FAIL <path>[:<line>] <message>" for an error and
+// "WARN ..." for a warning, with the test's line numbers) to `err` as it
+// comes; every other format keeps the findings until finish(), locates them
+// in their files (output/positions.h) and writes them to `out` only.
 std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, FILE* out,
                                            FILE* err);
 
-// One finding as a GCC-style line, without its newline:
-// "path:line:column: severity: message [rule]"; the line and column parts
-// are left out where the finding has none.
+// One located finding as a GCC-style line, without its newline:
+// "path:line:column: severity: message [rule]" with the file's line and
+// byte column; the line and column parts are left out where it has none.
 std::string gnu_line(const Finding& f);
 
-// One finding as a JSON object on one line, without its newline; bytes that
-// are not UTF-8 become U+FFFD.
+// One located finding as a JSON object on one line, without its newline:
+// the file's line and byte column, and a null line for a finding about a
+// whole file. Bytes that are not UTF-8 become U+FFFD.
 std::string json_line(const Finding& f);
 
 // `path` as a relative URI reference: every byte but unreserved ones and
