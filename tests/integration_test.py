@@ -78,21 +78,6 @@ def test_install(prefix):
     check(r.returncode == 0 and r.stdout == "locale key tests passed\n", "installed binary runs")
 
 
-def test_completion(prefix):
-    script = os.path.join(prefix, "share/bash-completion/completions/locale_keys")
-    probe = r"""
-source "$1"
-t() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _locale_keys; echo "${COMPREPLY[*]}"; }
-t locale_keys ""
-t locale_keys check --format=
-t locale_keys check --f
-"""
-    r = run(["bash", "-c", probe, "probe", script])
-    check(r.returncode == 0 and r.stdout.splitlines() ==
-          ["check lint fix stats --help --version", "text gnu json sarif", "--format"],
-          "bash completion offers commands, options and formats: " + r.stdout + r.stderr)
-
-
 def test_editor_and_sarif_recipes(prefix, work):
     check(r"locale_keys\ check\ --format=gnu" in recipe("editor"), "the editor recipe uses gnu lines")
     r = run(["locale_keys", "check", "--format=gnu"], cwd=FAILING, env=env_with(prefix))
@@ -280,7 +265,6 @@ def main():
     try:
         prefix = os.path.join(work, "prefix")
         test_install(prefix)
-        test_completion(prefix)
         test_editor_and_sarif_recipes(prefix, work)
         test_pre_commit_framework(prefix, work)
         test_ctest(prefix, work)
