@@ -106,9 +106,11 @@ std::string misplaced_option(int argc, char** argv, const CLI::App& app) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "--version") continue;
     std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
-    for (const CLI::App* command : app.get_subcommands({}))
-      if (name.size() > 1 && command->get_option_no_throw(name))
+    for (const CLI::App* command : app.get_subcommands({})) {
+      const CLI::Option* option = name.size() > 1 ? command->get_option_no_throw(name) : nullptr;
+      if (option && option != command->get_help_ptr())
         return "option '" + name + "' goes after the command";
+    }
     return "unknown option '" + arg + "'";
   }
   return "";

@@ -38,6 +38,7 @@ TEST_F(CliTest, UsageErrors) {
       {{"--bogus", "check"}, "locale_keys: unknown option '--bogus'" + main_help},
       {{"-x"}, "locale_keys: unknown option '-x'" + main_help},
       {{"--"}, "locale_keys: unknown option '--'" + main_help},
+      {{"--help=check"}, "locale_keys: unknown option '--help=check'" + main_help},
       {{"-C", "project", "check"}, "locale_keys: option '-C' goes after the command" + main_help},
       {{"-Cproject", "check"}, "locale_keys: option '-C' goes after the command" + main_help},
       {{"--format=gnu", "lint"},
