@@ -109,5 +109,9 @@ if [ -n "$skipped" ]; then
     status=1
   fi
 fi
-[ $status -eq 0 ] && echo "== all tests passed"
+if [ $status -eq 0 ]; then
+  echo "== all tests passed"
+else
+  echo "== failed; the whole output is in $log"
+fi
 exit $status
