@@ -1,31 +1,72 @@
-# bash completion for locale_keys: commands, their options, format names,
-# and directories after -C.
+# bash completion for locale_keys: commands, each command's options until
+# they are given, format names (after --format and --format=) and
+# directories after -C. Plain bash is enough; bash-completion's helpers are
+# not needed.
 _locale_keys() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local formats="text gnu json sarif"
-  [[ ${COMP_WORDS[1]} == stats ]] && formats="text json html"
-  local command="" i
+  local before=${COMP_WORDS[COMP_CWORD - 2]}
+  local command="" given=" " word i
+  # The words before the one being completed. With '=' in COMP_WORDBREAKS
+  # (bash's default), "--format=gnu" comes as "--format" "=" "gnu".
   for ((i = 1; i < COMP_CWORD; i++)); do
-    case ${COMP_WORDS[i]} in
-      -C) ((i++)) ;;
-      -*) ;;
-      *) command=${COMP_WORDS[i]}; break ;;
+    word=${COMP_WORDS[i]}
+    if [[ -z $command ]]; then
+      [[ $word == -* ]] || command=$word
+      continue
+    fi
+    case $word in
+      -C | --format) given+="$word "; ((i++)) ;;  # and its value
+      --format=*) given+="--format " ;;
+      -*) given+="$word " ;;
     esac
+    # "--format" "=" "gnu": the value follows the "=".
+    [[ $word == --format && ${COMP_WORDS[i]} == = ]] && ((i++))
   done
+
+  local formats="text gnu json sarif"
+  [[ $command == stats ]] && formats="text json html"
   COMPREPLY=()
-  case $prev in
-    -C) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    --format) COMPREPLY=($(compgen -W "$formats" -- "$cur")); return ;;
-  esac
-  case $cur in
-    --format=*) COMPREPLY=($(compgen -W "$formats" -- "${cur#--format=}")); return ;;
-  esac
+  # The value of an option: after "--format " or "-C ", after "--format="
+  # split at "=" (the text to complete is what follows the "="), or in one
+  # word where "=" does not split.
+  local option="" value=$cur prefix=""
+  if [[ $cur == = ]]; then
+    option=$prev value=""
+  elif [[ $prev == = ]]; then
+    option=$before
+  elif [[ $cur == --format=* ]]; then
+    option=--format value=${cur#--format=} prefix=--format=
+  elif [[ $prev == -C || $prev == --format ]]; then
+    option=$prev
+  fi
+  if [[ -n $command && $option == --format ]]; then
+    [[ $command == fix ]] && return
+    COMPREPLY=($(compgen -P "$prefix" -W "$formats" -- "$value"))
+    return
+  fi
+  if [[ -n $command && $option == -C ]]; then
+    # A name typed with a backslash or an opening quote is matched without it.
+    value=${value//\\/}
+    value=${value#[\"\']}
+    local IFS=$'\n'
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -d -- "$value"))
+    return
+  fi
+
+  local offer=""
   case $command in
-    "") COMPREPLY=($(compgen -W "check lint fix stats --help --version" -- "$cur")) ;;
-    check) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
-    lint) COMPREPLY=($(compgen -W "-C --format --strict --help" -- "$cur")) ;;
-    stats) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
-    fix) COMPREPLY=($(compgen -W "-C --add-missing --remove-unused --remove-stale --write --help" -- "$cur")) ;;
+    "")
+      if [[ $cur == -* ]]; then offer="--help --version"; else offer="check lint fix stats"; fi ;;
+    check | stats) offer="-C --format --help" ;;
+    lint) offer="-C --format --strict --help" ;;
+    fix) offer="-C --add-missing --remove-unused --remove-stale --write --help" ;;
+    *) return ;;
   esac
+  local left=()
+  for word in $offer; do
+    [[ $given == *" $word "* ]] || left+=("$word")
+  done
+  COMPREPLY=($(compgen -W "${left[*]}" -- "$cur"))
 }
 complete -F _locale_keys locale_keys

@@ -6,8 +6,9 @@
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
 //   locale_keys stats [-C DIR] [--format=text|json|html]
 //
-// Exit status: 0 when there is no error-level finding, 1 when there is,
-// 2 for a usage error or a project directory that cannot be entered.
+// Each command has its own exit statuses (see kCheckFooter and the others
+// below); 2 is a usage error or a project directory that cannot be entered
+// for every command.
 #include <stdio.h>
 
 #include <CLI/CLI.hpp>
@@ -28,6 +29,43 @@ namespace {
 
 using namespace locale_keys;
 
+// The end of `locale_keys --help`.
+const char kMainFooter[] =
+    "Run 'locale_keys <command> --help' for a command's options and exit statuses.\n"
+    "Exit status 2: a usage error, for every command.";
+
+// The end of `locale_keys check --help`.
+const char kCheckFooter[] =
+    "Default format: text.\n"
+    "Exit status:\n"
+    "  0  no error-level finding\n"
+    "  1  error-level findings (also when the checks stop early)\n"
+    "  2  usage error, or a -C directory that cannot be entered";
+
+// The end of `locale_keys lint --help`.
+const char kLintFooter[] =
+    "Default format: gnu.\n"
+    "Exit status:\n"
+    "  0  no error-level finding (warnings alone give 0, unless --strict)\n"
+    "  1  error-level findings, or with --strict any finding\n"
+    "  2  usage error, or a -C directory that cannot be entered";
+
+// The end of `locale_keys fix --help`.
+const char kFixFooter[] =
+    "Exit status:\n"
+    "  0  without --write: nothing to change; with --write: the changes are made\n"
+    "  1  without --write: changes shown; with --write: a write failed\n"
+    "  2  refused (nothing is written), usage error, or a -C directory that\n"
+    "     cannot be entered";
+
+// The end of `locale_keys stats --help`.
+const char kStatsFooter[] =
+    "Default format: text.\n"
+    "Exit status:\n"
+    "  0  the figures are shown\n"
+    "  1  no figures: English cannot be used (the reason is on standard error)\n"
+    "  2  usage error, or a -C directory that cannot be entered";
+
 // One line for a usage error, newlines folded, with where to find help:
 // `command` is the command whose options were being read, or "".
 int usage_error(const std::string& what, const std::string& command = "") {
@@ -40,6 +78,44 @@ int usage_error(const std::string& what, const std::string& command = "") {
   return kUsageError;
 }
 
+// What a parse error of CLI11 means, in this tool's words: `command` is the
+// command being read, or null.
+std::string parse_error_text(const CLI::ParseError& e, const CLI::App& app,
+                             const CLI::App* command) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    std::vector<std::string> extras = (command ? command : &app)->remaining();
+    if (!extras.empty()) {
+      const std::string& first = extras.front();
+      return (first[0] == '-' ? "unknown option '" : "unexpected argument '") + first + "'";
+    }
+  }
+  if (!command && dynamic_cast<const CLI::RequiredError*>(&e)) return "no command given";
+  // "-C: 1 required DIR missing": an option given last, without its value.
+  std::string text = e.what();
+  size_t colon = text.find(": 1 required ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && colon != std::string::npos &&
+      text.size() > 8 && text.compare(text.size() - 8, 8, " missing") == 0)
+    return "option '" + text.substr(0, colon) + "' needs a value";
+  return text;
+}
+
+// Checks the words before the command: only --help, -h and --version go
+// there. Returns the usage error's text, or "" when they are fine.
+std::string misplaced_option(int argc, char** argv, const CLI::App& app) {
+  for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "--version") continue;
+    std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
+    for (const CLI::App* command : app.get_subcommands({})) {
+      const CLI::Option* option = name.size() > 1 ? command->get_option_no_throw(name) : nullptr;
+      if (option && option != command->get_help_ptr())
+        return "option '" + name + "' goes after the command";
+    }
+    return "unknown option '" + arg + "'";
+  }
+  return "";
+}
+
 // The options every command that reads a project shares.
 struct ProjectOptions {
   std::string dir = ".";
@@ -49,7 +125,7 @@ struct ProjectOptions {
 void add_project_options(CLI::App* command, ProjectOptions* options, const std::string& format,
                          const std::string& format_help) {
   options->format = format;
-  command->add_option("-C", options->dir, "Project root to check (default: the working directory)")
+  command->add_option("-C", options->dir, "Project root (default: the working directory)")
       ->type_name("DIR");
   command->add_option("--format", options->format, format_help)
       ->type_name("FORMAT")
@@ -65,16 +141,15 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("locale_keys ") + LOCALE_KEYS_VERSION);
   app.require_subcommand(1);
   app.fallthrough(false);
-  app.footer(
-      "Exit status: 0 no error-level finding, 1 error-level findings, 2 usage error.\n"
-      "Run 'locale_keys <command> --help' for a command's options.");
+  app.footer(kMainFooter);
 
   ProjectOptions check_options;
   CLI::App* check = app.add_subcommand(
       "check", "Run locale_keys_test's checks and print the findings in a chosen format");
   add_project_options(check, &check_options, "text",
-                      "text: the test's own output (default); gnu: file:line:column: lines; "
+                      "text: the test's own output; gnu: file:line:column: lines; "
                       "json: JSON Lines; sarif: a SARIF 2.1.0 log");
+  check->footer(kCheckFooter);
 
   ProjectOptions lint_options;
   bool strict = false;
@@ -82,8 +157,10 @@ int main(int argc, char** argv) {
       "lint", "Run the test's checks and the checks that need values: printf conversions, "
               "stale and repeated keys, did-you-mean suggestions");
   add_project_options(lint, &lint_options, "gnu",
-                      "gnu (default), text, json or sarif, as for check");
+                      "gnu, text, json or sarif, as for check (text: the test's FAIL lines, "
+                      "and FAIL or WARN lines for lint's findings)");
   lint->add_flag("--strict", strict, "Exit with status 1 on warnings too");
+  lint->footer(kLintFooter);
 
   ProjectOptions fix_options;
   FixActions actions;
@@ -100,7 +177,8 @@ int main(int argc, char** argv) {
   fix->add_flag("--remove-stale", actions.remove_stale,
                 "Remove from each translation every entry of a key English lacks");
   fix->add_flag("--write", write,
-                "Make the changes (default: print them as a unified diff, exit 1 if there are any)");
+                "Make the changes (default: print them as a unified diff)");
+  fix->footer(kFixFooter);
 
   std::string stats_dir = ".", stats_format = "text";
   CLI::App* stats = app.add_subcommand(
@@ -108,12 +186,15 @@ int main(int argc, char** argv) {
   stats->add_option("-C", stats_dir, "Project root (default: the working directory)")
       ->type_name("DIR");
   stats->add_option("--format", stats_format,
-                    "text: a table (default); json: one document; html: a self-contained page")
+                    "text: a table; json: one document; html: a self-contained page")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "json", "html"}));
+  stats->footer(kStatsFooter);
 
-  // A first word that is no option must name a command; CLI11 alone would
-  // only say that a command is required.
+  // The words before the command, and a first word that is no option, are
+  // checked here: CLI11 alone would only say that a command is required.
+  std::string misplaced = misplaced_option(argc, argv, app);
+  if (!misplaced.empty()) return usage_error(misplaced);
   if (argc > 1 && argv[1][0] != '-') {
     bool known = false;
     for (const CLI::App* command : app.get_subcommands({})) known |= command->get_name() == argv[1];
@@ -123,10 +204,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    std::string command;
+    const CLI::App* command = nullptr;
     for (const CLI::App* sub : app.get_subcommands({}))
-      if (sub->parsed()) command = sub->get_name();
-    return usage_error(e.what(), command);
+      if (sub->parsed()) command = sub;
+    return usage_error(parse_error_text(e, app, command), command ? command->get_name() : "");
   }
 
   if (check->parsed()) {

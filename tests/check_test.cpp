@@ -1,4 +1,5 @@
-// End-to-end: `locale_keys check` in its four formats, and its usage errors.
+// End-to-end: `locale_keys check` in its four formats (its usage errors are
+// in cli_test.cpp).
 // (Every run of the test elsewhere in the suite also compares `check` in
 // text format with it.)
 #include <stdlib.h>
@@ -252,49 +253,6 @@ TEST_F(CheckTest, LongLinesAreTheFilesLines) {
                            region.value("startColumn", nlohmann::json()).dump());
   }
   EXPECT_EQ((std::vector<std::string>{"1:1217", "4:null", "3:null", "4097:null"}), sarif_places);
-}
-
-TEST_F(CheckTest, UsageErrors) {
-  struct Row {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const std::vector<Row> rows = {
-      {{}, "locale_keys: A subcommand is required (see 'locale_keys --help')\n"},
-      {{"frob"}, "locale_keys: unknown command 'frob' (see 'locale_keys --help')\n"},
-      {{"check", "--bogus"},
-       "locale_keys: The following argument was not expected: --bogus "
-       "(see 'locale_keys check --help')\n"},
-      {{"check", "stray"},
-       "locale_keys: The following argument was not expected: stray "
-       "(see 'locale_keys check --help')\n"},
-      {{"check", "-C"}, "locale_keys: -C: 1 required DIR missing (see 'locale_keys check --help')\n"},
-      {{"check", "--format=xml"},
-       "locale_keys: --format: xml not in {text,gnu,json,sarif} (see 'locale_keys check --help')\n"},
-      {{"check", "-C", "nowhere"},
-       "locale_keys: cannot enter directory 'nowhere': No such file or directory\n"},
-      {{"check", "-C", "project/locales/en.txt"},
-       "locale_keys: cannot enter directory 'project/locales/en.txt': Not a directory\n"},
-      {{"check", "-C", ""}, "locale_keys: cannot enter directory '': empty name\n"},
-  };
-  for (const Row& row : rows) {
-    std::string shown;
-    for (const auto& a : row.args) shown += a + " ";
-    SCOPED_TRACE(shown);
-    EXPECT_RUN(::RunCompanion(base_, row.args), "", row.err, 2);
-  }
-}
-
-TEST_F(CheckTest, HelpAndVersion) {
-  RunResult version = RunCompanion({"--version"});
-  EXPECT_RUN(version, "locale_keys 1.0.0\n", "", 0);
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"check", "--help"}}) {
-    RunResult help = RunCompanion(args);
-    EXPECT_EQ(0, help.status);
-    EXPECT_EQ("", help.err);
-    EXPECT_NE(std::string::npos, help.out.find("Usage: locale_keys")) << help.out;
-  }
-  EXPECT_NE(std::string::npos, RunCompanion({"check", "--help"}).out.find("--format"));
 }
 
 // The SARIF multitool, where the suite was configured with it.

@@ -1,5 +1,5 @@
 """What the suite's Python tests share: a checklist that prints each check
-as it is made and keeps the failed ones, and the recipes README.md shows
+as it is made and keeps the failed and skipped ones, and the recipes README.md shows
 (the code block after each "<!-- recipe: NAME -->" line)."""
 
 import os
@@ -7,6 +7,12 @@ import re
 import sys
 
 failed = []  # what each failed check said
+skipped = []  # what each skipped check needed
+
+
+def skip(why):
+    print("skip   " + why)
+    skipped.append(why)
 
 
 def check(cond, what):

@@ -176,10 +176,9 @@ TEST_F(HostileTest, TreeDeeperThanThePathLimit) {
   EXPECT_RUN(r, "", Missing(fits, "deepest") + Verdict(1), 1);
 }
 
+// Valgrind does not run sanitizer builds: there, this test does not exist.
+#ifndef LOCALE_KEYS_SANITIZED
 TEST_F(HostileTest, ValgrindFindsNoErrors) {
-#ifdef LOCALE_KEYS_SANITIZED
-  GTEST_SKIP() << "valgrind does not run sanitizer builds";
-#else
   if (system("valgrind --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no valgrind";
   const std::vector<std::string> valgrind = {"valgrind", "-q", "--error-exitcode=99",
                                              "--leak-check=full"};
@@ -201,8 +200,8 @@ TEST_F(HostileTest, ValgrindFindsNoErrors) {
   expected += "FAIL locales/de.txt key [theme_sky] has no value\n";
   r = RunToolUnder(valgrind, root_);
   EXPECT_RUN(r, "", expected + Verdict(Lines(expected)), 1);
-#endif
 }
+#endif
 
 TEST_F(HostileTest, FifosAreNeverOpened) {
   // Opening a FIFO for reading, even without blocking, releases a writer

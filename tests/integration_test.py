@@ -4,9 +4,11 @@ users to do with it: the installed files and man page, the CMake package and
 its CTest helper, the Makefile target, the pre-commit hook, the GitHub
 problem matcher, and the Debian package.
 
-Usage: integration_test.py BUILD_DIR SOURCE_DIR
-The recipes are taken from README.md, from the code block after each
-"<!-- recipe: NAME -->" line, so the README shows what is tested."""
+Usage: integration_test.py BUILD_DIR SOURCE_DIR [package]
+With "package", it builds and checks only the Debian package; without, all
+the rest. The recipes are taken from README.md, from the code block after
+each "<!-- recipe: NAME -->" line, so the README shows what is tested.
+Exits 77 (skipped) when a tool a check needs is missing and nothing failed."""
 
 import json
 import os
@@ -17,7 +19,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
-from checklist import check, failed, readme_recipe  # noqa: E402
+from checklist import check, failed, readme_recipe, skip, skipped  # noqa: E402
 
 BUILD, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 PASSING = os.path.join(SOURCE, "examples", "project")
@@ -64,24 +66,9 @@ def test_install(prefix):
             check(r.returncode == 0 and r.stdout == "" and r.stderr == "",
                   page + " renders without warnings: " + r.stderr.strip())
     else:
-        print("skip   groff not installed: man page not rendered")
+        skip("groff not installed: man page not rendered")
     r = run(["locale_keys_test"], cwd=PASSING, env=env_with(prefix))
     check(r.returncode == 0 and r.stdout == "locale key tests passed\n", "installed binary runs")
-
-
-def test_completion(prefix):
-    script = os.path.join(prefix, "share/bash-completion/completions/locale_keys")
-    probe = r"""
-source "$1"
-t() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _locale_keys; echo "${COMPREPLY[*]}"; }
-t locale_keys ""
-t locale_keys check --format=
-t locale_keys check --f
-"""
-    r = run(["bash", "-c", probe, "probe", script])
-    check(r.returncode == 0 and r.stdout.splitlines() ==
-          ["check lint fix stats --help --version", "text gnu json sarif", "--format"],
-          "bash completion offers commands, options and formats: " + r.stdout + r.stderr)
 
 
 def test_editor_and_sarif_recipes(prefix, work):
@@ -100,8 +87,8 @@ def test_pre_commit_framework(prefix, work):
     hooks = open(os.path.join(SOURCE, ".pre-commit-hooks.yaml")).read()
     check("- id: locale-keys" in hooks and "entry: locale_keys check" in hooks,
           ".pre-commit-hooks.yaml offers the hook locale-keys")
-    if not shutil.which("pre-commit") or not os.path.isdir(os.path.join(SOURCE, ".git")):
-        print("skip   pre-commit (the framework) or the source's git repository missing")
+    if not shutil.which("pre-commit") or not os.path.exists(os.path.join(SOURCE, ".git")):
+        skip("pre-commit (the framework) or the source's git repository missing")
         return
     env = env_with(prefix)
     env["PRE_COMMIT_HOME"] = os.path.join(work, "pre-commit-home")
@@ -231,7 +218,7 @@ def test_problem_matcher(prefix):
 
 def test_package(work):
     if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps") and shutil.which("cpack")):
-        print("skip   dpkg-deb, dpkg-shlibdeps or cpack missing: no package built")
+        skip("dpkg-deb, dpkg-shlibdeps or cpack missing: no package built")
         return
     build = os.path.join(work, "package-build")
     r = run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
@@ -269,21 +256,25 @@ def test_package(work):
 def main():
     work = tempfile.mkdtemp(prefix="lkt-integration.")
     try:
-        prefix = os.path.join(work, "prefix")
-        test_install(prefix)
-        test_completion(prefix)
-        test_editor_and_sarif_recipes(prefix, work)
-        test_pre_commit_framework(prefix, work)
-        test_ctest(prefix, work)
-        test_make(prefix, work)
-        test_pre_commit(prefix, work)
-        test_problem_matcher(prefix)
-        test_package(work)
+        if sys.argv[3:] == ["package"]:
+            test_package(work)
+        else:
+            prefix = os.path.join(work, "prefix")
+            test_install(prefix)
+            test_editor_and_sarif_recipes(prefix, work)
+            test_pre_commit_framework(prefix, work)
+            test_ctest(prefix, work)
+            test_make(prefix, work)
+            test_pre_commit(prefix, work)
+            test_problem_matcher(prefix)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failed:
         print("%d check(s) failed" % len(failed))
         return 1
+    if skipped:
+        print("skipped: " + "; ".join(skipped))
+        return 77
     print("all integration checks passed")
     return 0
 

@@ -5,10 +5,11 @@
 # GoogleTest is built from the sources Debian's libgtest-dev ships.
 # (The end-to-end tests start the tool as a child process, which qemu-user
 # runs only where binfmt_misc is set up; they are left to native builds.)
+# Run by tests/run_all.sh, it compiles with the job server of that run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCALE_KEYS_WERROR=ON -DLOCALE_KEYS_CROSS_TESTS=ON
-cmake --build build-aarch64 -j "$jobs"
+bash tests/build_tree.sh build-aarch64
 ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
