@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
   fix->add_flag("--add-missing", actions.add_missing,
                 "Give each translation an entry for every English key it lacks, with English's text");
   fix->add_flag("--remove-unused", actions.remove_unused,
-                "Remove every entry of the keys the test finds unused, from English and every translation");
+                "Remove every entry of the keys the test finds unused, from English and every translation, "
+                "unless the sources may still use them (quoted text, a did-you-mean)");
   fix->add_flag("--remove-stale", actions.remove_stale,
                 "Remove from each translation every entry of a key English lacks");
   fix->add_flag("--write", write,
