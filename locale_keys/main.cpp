@@ -5,6 +5,7 @@
 //   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
 //   locale_keys stats [-C DIR] [--format=text|json|html]
+//   locale_keys lsp [-C DIR] [--verbose]
 //
 // Exit status: 0 when there is no error-level finding, 1 when there is,
 // 2 for a usage error or a project directory that cannot be entered.
@@ -16,6 +17,7 @@
 #include "check/check.h"
 #include "fix/fix.h"
 #include "lint/lint.h"
+#include "lsp/server.h"
 #include "output/writers.h"
 #include "project.h"
 #include "stats/stats_command.h"
@@ -112,6 +114,17 @@ int main(int argc, char** argv) {
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "json", "html"}));
 
+  std::string lsp_dir;
+  bool lsp_verbose = false;
+  CLI::App* lsp = app.add_subcommand(
+      "lsp", "Serve the language server protocol on standard input and output, for editors");
+  CLI::Option* lsp_dir_option =
+      lsp->add_option("-C", lsp_dir,
+                      "Project root (default: the editor's root folder, else the working directory)")
+          ->type_name("DIR");
+  lsp->add_flag("--verbose", lsp_verbose,
+                "Log each message, document change and change on disk on standard error");
+
   // A first word that is no option must name a command; CLI11 alone would
   // only say that a command is required.
   if (argc > 1 && argv[1][0] != '-') {
@@ -146,6 +159,9 @@ int main(int argc, char** argv) {
                      : stats_format == "html" ? StatsFormat::kHtml
                                               : StatsFormat::kText);
   }
+  if (lsp->parsed())
+    return lsp::run_lsp(lsp_dir_option->count() ? std::optional<std::string>(lsp_dir) : std::nullopt,
+                        lsp_verbose);
   if (lint->parsed()) {
     if (!enter_project(lint_options.dir)) return kUsageError;
     return run_lint(*parse_format(lint_options.format), strict);
