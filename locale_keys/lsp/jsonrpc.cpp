@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "lsp/json_text.h"
+
 namespace locale_keys::lsp {
 
 using nlohmann::json;
@@ -9,6 +11,12 @@ using nlohmann::json;
 namespace {
 
 bool valid_id(const json& id) { return id.is_number_integer() || id.is_string(); }
+
+// A map key for a valid id: the string as it is (its bytes need not be
+// UTF-8) or the number, never equal to each other.
+std::string id_key(const json& id) {
+  return id.is_string() ? "s" + id.get<std::string>() : id.is_number_integer() ? "n" + id.dump() : "";
+}
 
 // The id a $/cancelRequest notification names, or null.
 json cancelled_id(const json& message) {
@@ -41,14 +49,14 @@ void Dispatcher::handle_batch(const std::vector<json>& messages) {
   std::map<std::string, size_t> cancels;
   for (size_t i = 0; i < messages.size(); i++) {
     json id = cancelled_id(messages[i]);
-    if (!id.is_null()) cancels[id.dump()] = i;
+    if (!id.is_null()) cancels[id_key(id)] = i;
   }
   for (size_t i = 0; i < messages.size(); i++) {
     const json& message = messages[i];
     bool cancelled = false;
     if (!cancels.empty() && message.is_object() && message.contains("id") &&
         message.contains("method") && valid_id(message["id"])) {
-      auto it = cancels.find(message["id"].dump());
+      auto it = cancels.find(id_key(message["id"]));
       cancelled = it != cancels.end() && it->second > i;
     }
     handle_message(message, cancelled);
@@ -144,7 +152,7 @@ void Dispatcher::handle_request(const json& id, const std::string& method, const
 }
 
 void Dispatcher::answer(const json& id, const RequestHandler& handler, const json& params) {
-  std::string key = id.dump();
+  std::string key = id_key(id);
   try {
     std::optional<json> result = handler(id, params);
     if (result) send_({{"jsonrpc", "2.0"}, {"id", id}, {"result", *result}});
@@ -169,7 +177,7 @@ void Dispatcher::handle_notification(const std::string& method, const json& para
   }
   if (method == "$/cancelRequest") {
     if (!params.is_object() || !params.contains("id") || !valid_id(params["id"])) return;
-    if (pending_.erase(params["id"].dump()))
+    if (pending_.erase(id_key(params["id"])))
       send_error(params["id"], error_code::kRequestCancelled, "the request was cancelled");
     return;
   }
@@ -184,9 +192,9 @@ void Dispatcher::handle_notification(const std::string& method, const json& para
 }
 
 void Dispatcher::handle_response(const json& message) {
-  auto it = outgoing_.find(message["id"].dump());
+  auto it = outgoing_.find(id_key(message["id"]));
   if (it == outgoing_.end()) {
-    log_("a response to no request of the server's: id " + message["id"].dump());
+    log_("a response to no request of the server's: id " + dump_json(message["id"]));
     return;
   }
   ResponseHandler handler = std::move(it->second);
@@ -199,18 +207,18 @@ void Dispatcher::answer_parse_error(const std::string& reason) {
 }
 
 void Dispatcher::reply(const json& id, const json& result) {
-  if (pending_.erase(id.dump())) send_({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+  if (pending_.erase(id_key(id))) send_({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
 }
 
 void Dispatcher::reply_error(const json& id, const RpcError& error) {
-  if (pending_.erase(id.dump())) send_error(id, error.code, error.what());
+  if (pending_.erase(id_key(id))) send_error(id, error.code, error.what());
 }
 
-bool Dispatcher::pending(const json& id) const { return pending_.count(id.dump()) > 0; }
+bool Dispatcher::pending(const json& id) const { return pending_.count(id_key(id)) > 0; }
 
 void Dispatcher::request(const std::string& method, const json& params, ResponseHandler on_response) {
   int id = next_id_++;
-  outgoing_[json(id).dump()] = std::move(on_response);
+  outgoing_[id_key(json(id))] = std::move(on_response);
   send_({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
 }
 

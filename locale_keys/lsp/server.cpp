@@ -71,9 +71,9 @@ Server::Server(ServerOptions options)
       const json* method = member(message, {"method"});
       const json* id = member(message, {"id"});
       if (method && method->is_string())
-        log("<- " + method->get<std::string>() + (id ? " (id " + id->dump() + ")" : ""));
+        log("<- " + method->get<std::string>() + (id ? " (id " + dump_json(*id) + ")" : ""));
       else if (id)
-        log("<- response (id " + id->dump() + ")");
+        log("<- response (id " + dump_json(*id) + ")");
     });
   dispatcher_.on_notification("initialized", [this](const json&) { watch_files(); });
   dispatcher_.on_shutdown([this] { worker_.cancel_all(); });
