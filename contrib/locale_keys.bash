@@ -21,10 +21,11 @@ _locale_keys() {
     --format=*) COMPREPLY=($(compgen -W "$formats" -- "${cur#--format=}")); return ;;
   esac
   case $command in
-    "") COMPREPLY=($(compgen -W "check lint fix stats --help --version" -- "$cur")) ;;
+    "") COMPREPLY=($(compgen -W "check lint fix stats lsp --help --version" -- "$cur")) ;;
     check) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
     lint) COMPREPLY=($(compgen -W "-C --format --strict --help" -- "$cur")) ;;
     stats) COMPREPLY=($(compgen -W "-C --format --help" -- "$cur")) ;;
+    lsp) COMPREPLY=($(compgen -W "-C --verbose --help" -- "$cur")) ;;
     fix) COMPREPLY=($(compgen -W "-C --add-missing --remove-unused --remove-stale --write --help" -- "$cur")) ;;
   esac
 }

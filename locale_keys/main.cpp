@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
           ->type_name("DIR");
   lsp->add_flag("--verbose", lsp_verbose,
                 "Log each message, document change and change on disk on standard error");
+  lsp->footer("Exit status: 0 after shutdown and exit, 1 when exit comes without shutdown or the\n"
+              "input ends first, 2 when -C DIR cannot be entered.");
 
   // A first word that is no option must name a command; CLI11 alone would
   // only say that a command is required.

@@ -89,7 +89,7 @@ t locale_keys check --f
 """
     r = run(["bash", "-c", probe, "probe", script])
     check(r.returncode == 0 and r.stdout.splitlines() ==
-          ["check lint fix stats --help --version", "text gnu json sarif", "--format"],
+          ["check lint fix stats lsp --help --version", "text gnu json sarif", "--format"],
           "bash completion offers commands, options and formats: " + r.stdout + r.stderr)
 
 
