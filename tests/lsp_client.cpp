@@ -8,13 +8,15 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace {
-
-double Now() {
+double MonotonicSeconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
+
+namespace {
+
+double Now() { return MonotonicSeconds(); }
 
 }  // namespace
 

@@ -7,15 +7,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "lsp_client.h"
 #include "test_util.h"
 
 namespace {
 
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+double Now() { return MonotonicSeconds(); }
 
 }  // namespace
 

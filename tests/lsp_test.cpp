@@ -17,11 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+double Now() { return MonotonicSeconds(); }
 
 // The error answer to the request `id`.
 json Error(const json& id, int code) {

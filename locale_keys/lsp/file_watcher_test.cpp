@@ -11,16 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "lsp_client.h"
 #include "test_util.h"
 
 namespace locale_keys::lsp {
 namespace {
 
-double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+double Now() { return MonotonicSeconds(); }
 
 class FileWatcherTest : public testing::Test {
  protected:

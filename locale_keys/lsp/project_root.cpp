@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "checks/translations.h"
+#include "output/writers.h"
 #include "scan/source_walk.h"
 #include "test_run.h"
 
@@ -68,21 +69,7 @@ bool path_of_file_uri(const std::string& uri, std::string* path) {
   return true;
 }
 
-std::string file_uri_of_path(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : path) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (plain || (c != 0 && strchr("-._~/", c))) {
-      uri += (char)c;
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    }
-  }
-  return uri;
-}
+std::string file_uri_of_path(const std::string& path) { return "file://" + path_uri(path); }
 
 std::string client_root(const nlohmann::json& params) {
   std::string path;
