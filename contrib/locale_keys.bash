@@ -57,9 +57,10 @@ _locale_keys() {
   local offer=""
   case $command in
     "")
-      if [[ $cur == -* ]]; then offer="--help --version"; else offer="check lint fix stats"; fi ;;
+      if [[ $cur == -* ]]; then offer="--help --version"; else offer="check lint fix stats lsp"; fi ;;
     check | stats) offer="-C --format --help" ;;
     lint) offer="-C --format --strict --help" ;;
+    lsp) offer="-C --verbose --help" ;;
     fix) offer="-C --add-missing --remove-unused --remove-stale --write --help" ;;
     *) return ;;
   esac

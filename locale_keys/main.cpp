@@ -5,6 +5,7 @@
 //   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
 //   locale_keys stats [-C DIR] [--format=text|json|html]
+//   locale_keys lsp [-C DIR] [--verbose]
 //
 // Each command has its own exit statuses (see kCheckFooter and the others
 // below); 2 is a usage error or a project directory that cannot be entered
@@ -17,6 +18,7 @@
 #include "check/check.h"
 #include "fix/fix.h"
 #include "lint/lint.h"
+#include "lsp/server.h"
 #include "output/writers.h"
 #include "project.h"
 #include "stats/stats_command.h"
@@ -64,6 +66,13 @@ const char kStatsFooter[] =
     "Exit status:\n"
     "  0  the figures are shown\n"
     "  1  no figures: English cannot be used (the reason is on standard error)\n"
+    "  2  usage error, or a -C directory that cannot be entered";
+
+// The end of `locale_keys lsp --help`.
+const char kLspFooter[] =
+    "Exit status:\n"
+    "  0  the input ended, or exit came, after shutdown\n"
+    "  1  exit came without shutdown, or the input ended first\n"
     "  2  usage error, or a -C directory that cannot be entered";
 
 // One line for a usage error, newlines folded, with where to find help:
@@ -192,6 +201,18 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"text", "json", "html"}));
   stats->footer(kStatsFooter);
 
+  std::string lsp_dir;
+  bool lsp_verbose = false;
+  CLI::App* lsp = app.add_subcommand(
+      "lsp", "Serve the language server protocol on standard input and output, for editors");
+  CLI::Option* lsp_dir_option =
+      lsp->add_option("-C", lsp_dir,
+                      "Project root (default: the editor's root folder, else the working directory)")
+          ->type_name("DIR");
+  lsp->add_flag("--verbose", lsp_verbose,
+                "Log each message, document change and change on disk on standard error");
+  lsp->footer(kLspFooter);
+
   // The words before the command, and a first word that is no option, are
   // checked here: CLI11 alone would only say that a command is required.
   std::string misplaced = misplaced_option(argc, argv, app);
@@ -228,6 +249,9 @@ int main(int argc, char** argv) {
                      : stats_format == "html" ? StatsFormat::kHtml
                                               : StatsFormat::kText);
   }
+  if (lsp->parsed())
+    return lsp::run_lsp(lsp_dir_option->count() ? std::optional<std::string>(lsp_dir) : std::nullopt,
+                        lsp_verbose);
   if (lint->parsed()) {
     if (!enter_project(lint_options.dir)) return kUsageError;
     return run_lint(*parse_format(lint_options.format), strict);

@@ -121,6 +121,11 @@ TEST_F(CliTest, EachCommandsHelpGivesItsDefaultFormatAndExitStatuses) {
        "  0  the figures are shown\n"
        "  1  no figures: English cannot be used (the reason is on standard error)\n" +
            usage_status},
+      {{"lsp", "--help"}, "Usage: locale_keys lsp [OPTIONS]",
+       "Exit status:\n"
+       "  0  the input ended, or exit came, after shutdown\n"
+       "  1  exit came without shutdown, or the input ended first\n" +
+           usage_status},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Shown(row.args));

@@ -28,6 +28,8 @@ BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 # What is typed, the keys that complete it, and the words of the line then.
 CASES = [
     ("locale_keys ch", "Tab", ["check"]),
+    ("locale_keys ls", "Tab", ["lsp"]),
+    ("locale_keys lsp -", "M-*", ["lsp", "--help", "--verbose", "-C"]),
     ("locale_keys -", "M-*", ["--help", "--version"]),
     ("locale_keys check --format=gn", "Tab", ["check", "--format=gnu"]),
     ("locale_keys stats --format=", "M-*", ["stats", "--format=html", "json", "text"]),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tool four ways and runs the test suite in each: a plain
 # optimised build, AddressSanitizer + UndefinedBehaviorSanitizer, the tests
-# of the worker threads under ThreadSanitizer, and the core's tests built for
-# aarch64 and run under qemu-user (tests/run_aarch64.sh).
+# of the worker threads (the scan's and the language server's) under
+# ThreadSanitizer, and the core's tests built for aarch64 and run under
+# qemu-user (tests/run_aarch64.sh).
 #
 # The four trees build at the same time and share one pool of compile jobs,
 # as many as there are processors (make's job server); each tree's tests run
@@ -47,8 +48,9 @@ step() {
       echo "== ThreadSanitizer build: the scans on worker threads"
       cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLOCALE_KEYS_TSAN=ON
-      bash tests/build_tree.sh build-tsan --target unit_tests
-      TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*' ;;
+      bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
+      TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*'
+      TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*' ;;
     aarch64)
       if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 &&
          command -v qemu-aarch64 >/dev/null 2>&1 && [ -d /usr/src/googletest ]; then

@@ -1,0 +1,41 @@
+// Positions in a text as the protocol counts them: a zero-based line, and a
+// character offset in that line in the position encoding the client and the
+// server agreed on (UTF-16 code units unless both take UTF-8 bytes). Lines
+// end at "\n", "\r\n" or "\r". A byte that is not part of valid UTF-8 counts
+// as one U+FFFD: one UTF-16 code unit, and in UTF-8 the one byte it is.
+#ifndef LOCALE_KEYS_LSP_POSITIONS_H_
+#define LOCALE_KEYS_LSP_POSITIONS_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+namespace locale_keys::lsp {
+
+// How a position counts the characters of a line.
+enum class PositionEncoding { kUtf16, kUtf8 };
+
+// The protocol's name of `encoding`: "utf-16" or "utf-8".
+const char* encoding_name(PositionEncoding encoding);
+
+// A place in a text.
+struct Position {
+  uint32_t line;       // zero-based line
+  uint32_t character;  // offset in the line, in the position encoding
+};
+
+// The byte offset of `pos` in `text`. A character past the end of its line
+// means the line's end, a line past the last one the end of the text. In
+// UTF-16, an offset inside a character (half of a surrogate pair) means that
+// character's start; in UTF-8 the offset is taken as it is.
+size_t offset_of(const std::string& text, Position pos, PositionEncoding encoding);
+
+// The position of the byte at `offset` in `text` (the end of the text for an
+// offset past it). An offset inside a line break means the line's end; in
+// UTF-16, one inside a character means that character's start.
+Position position_of(const std::string& text, size_t offset, PositionEncoding encoding);
+
+}  // namespace locale_keys::lsp
+
+#endif  // LOCALE_KEYS_LSP_POSITIONS_H_
