@@ -19,6 +19,8 @@ struct walk_state {
   dev_t devs[kMaxDepth];
   ino_t inos[kMaxDepth];
   int depth;
+  source_file_visitor visit;
+  void* context;
 };
 
 int on_descent_path(const walk_state* w, const struct stat* st) {
@@ -67,7 +69,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
     // status call can be saved.
     unsigned char type = entry->d_type;
     if (type == DT_REG) {
-      if (is_source_name(name)) scan_pool_file(fd, name, path);
+      if (is_source_name(name)) w->visit(w->context, fd, name, path);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
@@ -77,7 +79,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
       int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
       if (sub >= 0) walk_dir(w, sub, path);
     } else if (S_ISREG(st.st_mode) && is_source_name(name)) {
-      scan_pool_file(fd, name, path);
+      w->visit(w->context, fd, name, path);
     }
   }
   w->depth--;
@@ -86,13 +88,27 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
 
 }  // namespace
 
-void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode) {
+void walk_source_files(const char* dir, source_file_visitor visit, void* context) {
   if (!dir) return;
   int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   walk_state w;
   w.depth = 0;
-  scan_pool_begin(english, used, mode);
+  w.visit = visit;
+  w.context = context;
   walk_dir(&w, fd, dir);
+}
+
+namespace {
+
+void scan_in_pool(void*, int dir_fd, const char* name, const char* path) {
+  scan_pool_file(dir_fd, name, path);
+}
+
+}  // namespace
+
+void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode) {
+  scan_pool_begin(english, used, mode);
+  walk_source_files(dir, scan_in_pool, nullptr);
   scan_pool_end();
 }

@@ -22,4 +22,12 @@ const int kMaxPathBytes = 511;
 // cannot be opened (or does not exist) is skipped.
 void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode);
 
+// What the walk does with each source file it finds: the file `name` in the
+// directory open on `dir_fd`, a regular file, named `path` (the joined path).
+typedef void (*source_file_visitor)(void* context, int dir_fd, const char* name, const char* path);
+
+// Walks `dir` as scan_locale_calls_in_dir does and hands every source file
+// to `visit`, in walk order, on the calling thread.
+void walk_source_files(const char* dir, source_file_visitor visit, void* context);
+
 #endif  // LOCALE_KEYS_TEST_SCAN_SOURCE_WALK_H_
