@@ -5,6 +5,8 @@
 //   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
 //   locale_keys stats [-C DIR] [--format=text|json|html]
+//   locale_keys export [-C DIR] [--format=po|xliff|xliff2] [-o DIR] [LANG...]
+//   locale_keys import [-C DIR] [--write] [--include-fuzzy] FILE...
 //
 // Exit status: 0 when there is no error-level finding, 1 when there is,
 // 2 for a usage error or a project directory that cannot be entered.
@@ -14,7 +16,9 @@
 #include <string>
 
 #include "check/check.h"
+#include "export/export_command.h"
 #include "fix/fix.h"
+#include "import/import_command.h"
 #include "lint/lint.h"
 #include "output/writers.h"
 #include "project.h"
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "json", "html"}));
 
+  CLI::App* export_command = add_export_command(&app);
+  CLI::App* import_command = add_import_command(&app);
+
   // A first word that is no option must name a command; CLI11 alone would
   // only say that a command is required.
   if (argc > 1 && argv[1][0] != '-') {
@@ -146,6 +153,8 @@ int main(int argc, char** argv) {
                      : stats_format == "html" ? StatsFormat::kHtml
                                               : StatsFormat::kText);
   }
+  if (export_command->parsed()) return run_export_command();
+  if (import_command->parsed()) return run_import_command();
   if (lint->parsed()) {
     if (!enter_project(lint_options.dir)) return kUsageError;
     return run_lint(*parse_format(lint_options.format), strict);
