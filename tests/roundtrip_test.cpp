@@ -248,6 +248,22 @@ TEST_F(RoundTripTest, NewLanguageListedInTheIndex) {
   }
 }
 
+TEST_F(RoundTripTest, NoLocation) {
+  Write("locales/en.txt", "[a]\n%d of %s\n");
+  Write("locales/de.txt", "[a]\n%d von %s\n");
+  Write("src/a.c", "FormatLocaleText(b, n, \"a\", 1, \"x\");\n");
+  for (const auto& [format, file] : std::vector<std::pair<std::string, std::string>>{
+           {"po", "out/de.po"}, {"xliff", "out/de.xlf"}, {"xliff2", "out/de.xlf"}}) {
+    ASSERT_EQ(0, Export({"--format=" + format}).status);
+    EXPECT_NE(std::string::npos, ReadFile(Path(file)).find("src/a.c")) << format;
+    ASSERT_EQ(0, Export({"--format=" + format, "--no-location"}).status);
+    std::string text = ReadFile(Path(file));
+    EXPECT_EQ(std::string::npos, text.find("src/a.c")) << format;
+    // Which keys are formats still comes from the sources.
+    if (format == "po") EXPECT_NE(std::string::npos, text.find("#, c-format\nmsgctxt \"a\"\n"));
+  }
+}
+
 TEST_F(RoundTripTest, UsageErrors) {
   CopyExample();
   EXPECT_RUN(RunCompanion({"import"}), "",

@@ -50,6 +50,11 @@ std::string entry_text(const LocaleEntry& entry) {
 
 std::string unexportable(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
+    unsigned char ascii = (unsigned char)text[i];
+    if (ascii >= 0x20 && ascii < 0x7f) {  // the common case first
+      i++;
+      continue;
+    }
     size_t n = utf8_sequence_length(text, i);
     if (n == 0) return "is not valid UTF-8";
     unsigned char ch = (unsigned char)text[i];

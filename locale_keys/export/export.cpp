@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <thread>
 #include <unordered_map>
 
 #include "call_sites/call_sites.h"
@@ -64,6 +65,8 @@ std::string project_name() {
 struct Job {
   TranslationFile file;  // none for the template
   std::string language;
+  LocaleDocument doc;
+  bool readable = false;
   std::string out_path;
   std::vector<std::string> warnings;
   std::string summary;
@@ -92,7 +95,7 @@ int run_export(const ExportOptions& options) {
   std::unordered_map<std::string, const TranslationFile*> by_language;
   for (const TranslationFile& f : files) by_language[f.name.substr(0, f.name.size() - 4)] = &f;
   if (options.languages.empty()) {
-    for (const auto& f : files) jobs.push_back({f, f.name.substr(0, f.name.size() - 4), "", {}, "", ""});
+    for (const auto& f : files) jobs.push_back({f, f.name.substr(0, f.name.size() - 4), {}, false, "", {}, "", ""});
   } else {
     for (const std::string& language : options.languages) {
       auto f = by_language.find(language);
@@ -103,10 +106,10 @@ int run_export(const ExportOptions& options) {
       }
       bool again = false;
       for (const Job& j : jobs) again |= j.language == language;
-      if (!again) jobs.push_back({*f->second, language, "", {}, "", ""});
+      if (!again) jobs.push_back({*f->second, language, {}, false, "", {}, "", ""});
     }
   }
-  if (options.format == ExportFormat::kPo) jobs.push_back({{"", ""}, "", "", {}, "", ""});
+  if (options.format == ExportFormat::kPo) jobs.push_back({{"", ""}, "", {}, false, "", {}, "", ""});
 
   std::string error;
   if (!make_dirs(options.out_dir, &error)) {
@@ -115,7 +118,13 @@ int run_export(const ExportOptions& options) {
   }
   const std::string prefix = options.out_dir == "." ? "" : options.out_dir + "/";
 
-  const CallSites sites = collect_call_sites(options.threads);
+  // The translations are read while the sources are scanned. (The scan
+  // also tells which keys are formats, so it runs without locations too.)
+  parallel_for(jobs.size(), options.threads, [&](size_t i) {
+    if (!jobs[i].file.path.empty()) jobs[i].readable = read_locale_document(jobs[i].file.path, &jobs[i].doc);
+  });
+  CallSites sites = collect_call_sites(options.threads);
+  if (!options.locations) sites.by_key.clear();
   std::vector<std::string> warnings;
   const std::vector<SourceMessage> messages = source_messages(english, sites, &warnings);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
@@ -137,12 +146,11 @@ int run_export(const ExportOptions& options) {
       job.summary = std::to_string(messages.size()) + " messages";
     } else {
       job.out_path = prefix + export_file_name(job.language, options.format);
-      LocaleDocument doc;
-      if (!read_locale_document(job.file.path, &doc)) {
+      if (!job.readable) {
         job.warnings.push_back(job.file.path + ": warning: cannot be opened as a regular file; not exported");
         return;
       }
-      TargetCatalog catalog = target_catalog(doc, job.language, english, messages, &job.warnings);
+      TargetCatalog catalog = target_catalog(job.doc, job.language, english, messages, &job.warnings);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
       for (const std::string& t : catalog.targets) translated += !t.empty();

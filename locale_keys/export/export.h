@@ -14,6 +14,7 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kPo;
   std::string out_dir = ".";             // made when missing
   std::vector<std::string> languages;    // translation names without ".txt"; none: all
+  bool locations = true;                 // call sites as references (PO) or notes (XLIFF)
   int threads = 0;                       // 0: one per CPU the process may use
 };
 

@@ -31,6 +31,8 @@ CLI::App* add_export_command(CLI::App* app) {
   command->add_option("-o", parsed.options.out_dir,
                       "Directory to write the files to, made when missing (default: the project root)")
       ->type_name("DIR");
+  command->add_flag("--no-location", [](int64_t) { parsed.options.locations = false; },
+                    "Leave out the call sites (#: references in PO, location notes in XLIFF)");
   command->add_option("LANG", parsed.options.languages,
                       "Translations to export, by file name without .txt (default: all)");
   return command;

@@ -15,6 +15,11 @@ const size_t kWidth = 79;
 
 void append_escaped(std::string* out, const std::string& text, size_t from, size_t to) {
   for (size_t i = from; i < to; i++) {
+    // Runs of plain bytes are copied at once.
+    size_t plain = text.find_first_of("\"\\\n\t\r", i);
+    if (plain == std::string::npos || plain > to) plain = to;
+    out->append(text, i, plain - i);
+    if ((i = plain) == to) break;
     char ch = text[i];
     switch (ch) {
       case '"': *out += "\\\""; break;
