@@ -260,7 +260,9 @@ TEST_F(RoundTripTest, NoLocation) {
     std::string text = ReadFile(Path(file));
     EXPECT_EQ(std::string::npos, text.find("src/a.c")) << format;
     // Which keys are formats still comes from the sources.
-    if (format == "po") EXPECT_NE(std::string::npos, text.find("#, c-format\nmsgctxt \"a\"\n"));
+    if (format == "po") {
+      EXPECT_NE(std::string::npos, text.find("#, c-format\nmsgctxt \"a\"\n"));
+    }
   }
 }
 
