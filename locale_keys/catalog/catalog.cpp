@@ -1,9 +1,6 @@
 #include "catalog/catalog.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -11,7 +8,6 @@
 #include "lint/printf_format.h"
 #include "locale_data/key_set.h"
 #include "output/utf8.h"
-#include "regular_file.h"
 
 namespace locale_keys {
 
@@ -141,21 +137,6 @@ std::vector<std::string> english_problems(const LocaleDocument& english, bool re
   if (english.keys().size() > (size_t)kMaxKeys)
     problems.push_back(english.path + ": has more than " + std::to_string(kMaxKeys) + " keys");
   return problems;
-}
-
-bool read_file_bytes(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  int fd = open_regular_file(AT_FDCWD, path.c_str(), 0, nullptr);
-  if (fd < 0) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes->append(buffer, (size_t)n);
-  }
-  close(fd);
-  return true;
 }
 
 }  // namespace locale_keys

@@ -84,10 +84,6 @@ struct ImportedCatalog {
 // test holds; one line each ("locales/en.txt:4: key [a] has no value").
 std::vector<std::string> english_problems(const LocaleDocument& english, bool readable);
 
-// Reads the whole regular file at `path` (links followed; never blocks on a
-// FIFO). Returns false when it is no regular file or cannot be opened.
-bool read_file_bytes(const std::string& path, std::string* bytes);
-
 }  // namespace locale_keys
 
 #endif  // LOCALE_KEYS_CATALOG_CATALOG_H_

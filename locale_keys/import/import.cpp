@@ -35,7 +35,7 @@ bool read_catalogs(const std::string& path, std::vector<ImportedCatalog>* catalo
   bool xliff = ends_with(path, ".xlf") || ends_with(path, ".xliff") || ends_with(path, ".xml");
   if (!xliff && !ends_with(path, ".po") && !ends_with(path, ".pot")) {
     std::string bytes;
-    if (read_file_bytes(path, &bytes)) {
+    if (read_regular_file(path, &bytes)) {
       size_t at = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
       at = bytes.find_first_not_of(" \t\r\n", at);
       xliff = at != std::string::npos && bytes[at] == '<';
@@ -120,7 +120,7 @@ int run_import(const ImportOptions& options) {
   std::set<std::string> existing;
   for (const TranslationFile& f : files) existing.insert(f.name.substr(0, f.name.size() - 4));
   std::string index;
-  read_file_bytes(std::string(kLocalesDir) + "/index.txt", &index);
+  read_regular_file(std::string(kLocalesDir) + "/index.txt", &index);
   const std::set<std::string> listed = index_languages(index);
 
   // Every file read, every text checked.

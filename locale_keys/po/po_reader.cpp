@@ -149,7 +149,7 @@ bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* err
   catalog->path = path;
   catalog->texts.clear();
   std::string bytes;
-  if (!read_file_bytes(path, &bytes)) {
+  if (!read_regular_file(path, &bytes)) {
     *error = path + ": cannot be read as a regular file";
     return false;
   }

@@ -169,7 +169,7 @@ bool parse_xliff(const std::string& bytes, const std::string& path,
 bool read_xliff(const std::string& path, std::vector<ImportedCatalog>* catalogs,
                 std::string* error) {
   std::string bytes;
-  if (!read_file_bytes(path, &bytes)) {
+  if (!read_regular_file(path, &bytes)) {
     *error = path + ": cannot be read as a regular file";
     return false;
   }
