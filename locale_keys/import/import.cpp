@@ -11,40 +11,18 @@
 #include <unordered_map>
 
 #include "catalog/catalog.h"
+#include "catalog/parallel.h"
 #include "fix/atomic_write.h"
 #include "import/import_plan.h"
 #include "import/languages.h"
+#include "import/read_files.h"
 #include "import/text_lines.h"
-#include "po/po_reader.h"
 #include "project.h"
 #include "test_run.h"
-#include "xliff/xliff_reader.h"
 
 namespace locale_keys {
 
 namespace {
-
-bool ends_with(const std::string& s, const char* tail) {
-  std::string t = tail;
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
-// Reads a translator's file, PO or XLIFF by its name, else by its first byte.
-bool read_catalogs(const std::string& path, std::vector<ImportedCatalog>* catalogs,
-                   std::string* error) {
-  bool xliff = ends_with(path, ".xlf") || ends_with(path, ".xliff") || ends_with(path, ".xml");
-  if (!xliff && !ends_with(path, ".po") && !ends_with(path, ".pot")) {
-    std::string bytes;
-    if (read_regular_file(path, &bytes)) {
-      size_t at = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
-      at = bytes.find_first_not_of(" \t\r\n", at);
-      xliff = at != std::string::npos && bytes[at] == '<';
-    }
-  }
-  if (xliff) return read_xliff(path, catalogs, error);
-  catalogs->resize(1);
-  return read_po(path, &catalogs->front(), error);
-}
 
 // A text for a translation, and where it came from.
 struct Incoming {
@@ -125,11 +103,12 @@ int run_import(const ImportOptions& options) {
 
   // Every file read, every text checked.
   std::map<std::string, Target> targets;  // by translation name
-  for (const std::string& path : options.files) {
-    std::vector<ImportedCatalog> catalogs;
-    std::string error;
-    if (!read_catalogs(path, &catalogs, &error)) {
-      refusals.push_back(error);
+  std::vector<ReadResult> read = read_translator_files(options.files, 0);
+  for (size_t f = 0; f < options.files.size(); f++) {
+    const std::string& path = options.files[f];
+    const std::vector<ImportedCatalog>& catalogs = read[f].catalogs;
+    if (!read[f].error.empty()) {
+      refusals.push_back(read[f].error);
       continue;
     }
     int fuzzy = 0;
@@ -186,12 +165,15 @@ int run_import(const ImportOptions& options) {
   // Every change planned and every file checked before any is written.
   const std::string root = real_path(".");
   std::set<std::pair<dev_t, ino_t>> seen;
-  std::vector<Target*> changes;
-  for (auto& [name, t] : targets) {
+  std::vector<Target*> changes, all;
+  for (auto& [name, t] : targets) all.push_back(&t);
+  std::vector<bool> unreadable(all.size(), false);
+  parallel_for(all.size(), 0, [&](size_t i) {
+    Target& t = *all[i];
     t.doc.path = t.path;
     if (t.exists && !read_locale_document(t.path, &t.doc)) {
-      refusals.push_back(t.path + " cannot be read");  // its texts would be lost
-      continue;
+      unreadable[i] = true;
+      return;
     }
     std::vector<NewText> texts;
     for (const std::string& key : english_keys) {
@@ -199,6 +181,13 @@ int run_import(const ImportOptions& options) {
       if (text != t.texts.end()) texts.push_back({key, text->second.text});
     }
     t.plan = plan_import(t.doc, english_keys, texts);
+  });
+  for (size_t i = 0; i < all.size(); i++) {
+    Target& t = *all[i];
+    if (unreadable[i]) {
+      refusals.push_back(t.path + " cannot be read");  // its texts would be lost
+      continue;
+    }
     if (t.plan.edits.empty() && t.plan.refusals.empty()) continue;
     refusals.insert(refusals.end(), t.plan.refusals.begin(), t.plan.refusals.end());
     std::string why = unsafe(&t, root, &seen);

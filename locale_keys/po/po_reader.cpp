@@ -119,28 +119,29 @@ std::vector<long long> po_message_lines(const std::string& text) {
   bool in_context = false;  // a msgctxt began the message being read
   bool want_msgstr = false;
   long long number = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
+  const char* end = text.c_str() + text.size();
+  for (const char* p = text.c_str(); p < end;) {
+    const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+    const char* next = nl ? nl + 1 : end;
     number++;
-    const char* p = line.c_str();
-    if (strncmp(p, "#~", 2) == 0) {
+    if (*p == '#' && p[1] == '~') {
       p += 2;
       while (*p == ' ' || *p == '\t') p++;
     }
-    if (starts_keyword(p, "msgctxt")) {
-      in_context = want_msgstr = true;
-      lines.push_back(0);
-    } else if (starts_keyword(p, "msgid")) {
-      if (!in_context) lines.push_back(0);
-      in_context = false;
-      want_msgstr = true;
-    } else if ((starts_keyword(p, "msgstr") || strncmp(p, "msgstr[", 7) == 0) && want_msgstr) {
-      if (!lines.empty()) lines.back() = number;
-      want_msgstr = false;
+    if (*p == 'm') {  // the keywords all start so; strings and comments do not
+      if (starts_keyword(p, "msgctxt")) {
+        in_context = want_msgstr = true;
+        lines.push_back(0);
+      } else if (starts_keyword(p, "msgid")) {
+        if (!in_context) lines.push_back(0);
+        in_context = false;
+        want_msgstr = true;
+      } else if ((starts_keyword(p, "msgstr") || strncmp(p, "msgstr[", 7) == 0) && want_msgstr) {
+        if (!lines.empty()) lines.back() = number;
+        want_msgstr = false;
+      }
     }
+    p = next;
   }
   return lines;
 }
