@@ -86,10 +86,12 @@ t() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _locale_keys; ec
 t locale_keys ""
 t locale_keys check --format=
 t locale_keys check --f
+t locale_keys export --format=
 """
     r = run(["bash", "-c", probe, "probe", script])
     check(r.returncode == 0 and r.stdout.splitlines() ==
-          ["check lint fix stats --help --version", "text gnu json sarif", "--format"],
+          ["check lint fix stats export import --help --version", "text gnu json sarif", "--format",
+           "po xliff xliff2"],
           "bash completion offers commands, options and formats: " + r.stdout + r.stderr)
 
 
