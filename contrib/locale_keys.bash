@@ -1,6 +1,6 @@
 # bash completion for locale_keys: commands, each command's options until
-# they are given, format names (after --format and --format=) and
-# directories after -C. Plain bash is enough; bash-completion's helpers are
+# they are given, format names (after --format and --format=),
+# directories after -C and -o, and files to import. Plain bash is enough; bash-completion's helpers are
 # not needed.
 _locale_keys() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -15,7 +15,7 @@ _locale_keys() {
       continue
     fi
     case $word in
-      -C | --format) given+="$word "; ((i++)) ;;  # and its value
+      -C | -o | --format) given+="$word "; ((i++)) ;;  # and its value
       --format=*) given+="--format " ;;
       -*) given+="$word " ;;
     esac
@@ -25,6 +25,7 @@ _locale_keys() {
 
   local formats="text gnu json sarif"
   [[ $command == stats ]] && formats="text json html"
+  [[ $command == export ]] && formats="po xliff xliff2"
   COMPREPLY=()
   # The value of an option: after "--format " or "-C ", after "--format="
   # split at "=" (the text to complete is what follows the "="), or in one
@@ -36,15 +37,15 @@ _locale_keys() {
     option=$before
   elif [[ $cur == --format=* ]]; then
     option=--format value=${cur#--format=} prefix=--format=
-  elif [[ $prev == -C || $prev == --format ]]; then
+  elif [[ $prev == -C || $prev == -o || $prev == --format ]]; then
     option=$prev
   fi
   if [[ -n $command && $option == --format ]]; then
-    [[ $command == fix ]] && return
+    [[ $command == fix || $command == import || $command == lsp ]] && return
     COMPREPLY=($(compgen -P "$prefix" -W "$formats" -- "$value"))
     return
   fi
-  if [[ -n $command && $option == -C ]]; then
+  if [[ -n $command && ($option == -C || $option == -o) ]]; then
     # A name typed with a backslash or an opening quote is matched without it.
     value=${value//\\/}
     value=${value#[\"\']}
@@ -57,11 +58,20 @@ _locale_keys() {
   local offer=""
   case $command in
     "")
-      if [[ $cur == -* ]]; then offer="--help --version"; else offer="check lint fix stats lsp"; fi ;;
+      if [[ $cur == -* ]]; then offer="--help --version"; else offer="check lint fix stats export import lsp"; fi ;;
     check | stats) offer="-C --format --help" ;;
     lint) offer="-C --format --strict --help" ;;
     lsp) offer="-C --verbose --help" ;;
     fix) offer="-C --add-missing --remove-unused --remove-stale --write --help" ;;
+    export) offer="-C --format -o --no-location --help" ;;
+    import)
+      if [[ $cur != -* ]]; then  # the files to import
+        local IFS=$'\n'
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+      fi
+      offer="-C --write --include-fuzzy --help" ;;
     *) return ;;
   esac
   local left=()

@@ -5,6 +5,8 @@
 //   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
 //   locale_keys stats [-C DIR] [--format=text|json|html]
+//   locale_keys export [-C DIR] [--format=po|xliff|xliff2] [-o DIR] [LANG...]
+//   locale_keys import [-C DIR] [--write] [--include-fuzzy] FILE...
 //   locale_keys lsp [-C DIR] [--verbose]
 //
 // Each command has its own exit statuses (see kCheckFooter and the others
@@ -16,7 +18,9 @@
 #include <string>
 
 #include "check/check.h"
+#include "export/export_command.h"
 #include "fix/fix.h"
+#include "import/import_command.h"
 #include "lint/lint.h"
 #include "lsp/server.h"
 #include "output/writers.h"
@@ -201,6 +205,9 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"text", "json", "html"}));
   stats->footer(kStatsFooter);
 
+  CLI::App* export_command = add_export_command(&app);
+  CLI::App* import_command = add_import_command(&app);
+
   std::string lsp_dir;
   bool lsp_verbose = false;
   CLI::App* lsp = app.add_subcommand(
@@ -249,6 +256,8 @@ int main(int argc, char** argv) {
                      : stats_format == "html" ? StatsFormat::kHtml
                                               : StatsFormat::kText);
   }
+  if (export_command->parsed()) return run_export_command();
+  if (import_command->parsed()) return run_import_command();
   if (lsp->parsed())
     return lsp::run_lsp(lsp_dir_option->count() ? std::optional<std::string>(lsp_dir) : std::nullopt,
                         lsp_verbose);

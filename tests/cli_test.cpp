@@ -121,6 +121,19 @@ TEST_F(CliTest, EachCommandsHelpGivesItsDefaultFormatAndExitStatuses) {
        "  0  the figures are shown\n"
        "  1  no figures: English cannot be used (the reason is on standard error)\n" +
            usage_status},
+      {{"export", "--help"}, "Usage: locale_keys export [OPTIONS] [LANG...]",
+       "Default format: po.\n"
+       "Exit status:\n"
+       "  0  the files are written\n"
+       "  1  English cannot be the source, or a file cannot be written\n"
+       "  2  a language the project has no translation for, usage error, or a -C\n"
+       "     directory that cannot be entered\n"},
+      {{"import", "--help"}, "Usage: locale_keys import [OPTIONS] FILE...",
+       "Exit status:\n"
+       "  0  without --write: nothing to change; with --write: the changes are made\n"
+       "  1  without --write: changes shown; with --write: a write failed\n"
+       "  2  refused (nothing is written), usage error, or a -C directory that\n"
+       "     cannot be entered\n"},
       {{"lsp", "--help"}, "Usage: locale_keys lsp [OPTIONS]",
        "Exit status:\n"
        "  0  the input ended, or exit came, after shutdown\n"

@@ -30,6 +30,9 @@ CASES = [
     ("locale_keys ch", "Tab", ["check"]),
     ("locale_keys ls", "Tab", ["lsp"]),
     ("locale_keys lsp -", "M-*", ["lsp", "--help", "--verbose", "-C"]),
+    ("locale_keys export --format=x", "M-*", ["export", "--format=xliff", "xliff2"]),
+    ("locale_keys export -o od", "Tab", ["export", "-o", "odd dir/"]),
+    ("locale_keys import --write -", "M-*", ["import", "--write", "--help", "--include-fuzzy", "-C"]),
     ("locale_keys -", "M-*", ["--help", "--version"]),
     ("locale_keys check --format=gn", "Tab", ["check", "--format=gnu"]),
     ("locale_keys stats --format=", "M-*", ["stats", "--format=html", "json", "text"]),
@@ -51,7 +54,8 @@ CASES = [
 # Where "=" does not break words, every candidate after "--format=" is a
 # whole "--format=..." word.
 WHOLE_WORDS = {"locale_keys stats --format=": ["stats", "--format=html", "--format=json",
-                                               "--format=text"]}
+                                               "--format=text"],
+               "locale_keys export --format=x": ["export", "--format=xliff", "--format=xliff2"]}
 
 
 class Shell:

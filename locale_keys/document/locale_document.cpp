@@ -60,6 +60,13 @@ bool read_locale_document(const std::string& path, LocaleDocument* doc) {
   doc->bytes.clear();
   doc->entries.clear();
   doc->first_entry = 0;
+  if (!read_regular_file(path, &doc->bytes)) return false;
+  parse_locale_document(doc->bytes, doc);
+  return true;
+}
+
+bool read_regular_file(const std::string& path, std::string* bytes) {
+  bytes->clear();
   int fd = open_regular_file(AT_FDCWD, path.c_str(), 0, nullptr);
   if (fd < 0) return false;
   char buffer[1 << 16];
@@ -67,10 +74,9 @@ bool read_locale_document(const std::string& path, LocaleDocument* doc) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a read error ends input, as it does for the loader
-    doc->bytes.append(buffer, (size_t)n);
+    bytes->append(buffer, (size_t)n);
   }
   close(fd);
-  parse_locale_document(doc->bytes, doc);
   return true;
 }
 

@@ -45,6 +45,11 @@ struct LocaleDocument {
 // cannot be opened as the loader would fail to open it.
 bool read_locale_document(const std::string& path, LocaleDocument* doc);
 
+// Reads the whole regular file at `path` into *bytes (links followed; never
+// blocks on a FIFO). Returns false when it is no regular file or cannot be
+// opened.
+bool read_regular_file(const std::string& path, std::string* bytes);
+
 // Splits `bytes` into entries as read_locale_document does.
 void parse_locale_document(const std::string& bytes, LocaleDocument* doc);
 

@@ -36,10 +36,13 @@ const WriteCalls& system_write_calls() {
   return calls;
 }
 
-bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
-                  const WriteCalls& calls) {
-  struct stat original;
-  if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
+namespace {
+
+// Writes `bytes` to a new temporary file beside `path`, with `mode`, and
+// flushes it; its name is left in *temp. On failure nothing is left behind.
+bool write_temporary(const std::string& path, const std::string& bytes, mode_t mode,
+                     const struct stat* owner, std::string* temp_name, std::string* error,
+                     const WriteCalls& calls) {
   const std::string dir = directory_of(path);
   // A dot name beside the file: on the same file system, so the rename is
   // atomic, and hidden from a listing by name as a translation ("x.txt").
@@ -65,28 +68,68 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     }
     done += (size_t)n;
   }
-  if (fchmod(fd, original.st_mode & 07777) != 0) return give_up("cannot set its permissions");
+  if (fchmod(fd, mode) != 0) return give_up("cannot set its permissions");
   // Keep the owner where we may (as root); elsewhere the new file is ours,
   // as it would be after any editor's save.
-  if (fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM)
+  if (owner && fchown(fd, owner->st_uid, owner->st_gid) != 0 && errno != EPERM)
     return give_up("cannot set its owner");
   if (calls.fsync(fd) != 0) return give_up("cannot flush the new content to disk");
   if (close(fd) != 0) {
     unlink(temp.data());
     return fail(error, "cannot close the new content");
   }
-  if (calls.rename(temp.data(), path.c_str()) != 0) {
-    int saved = errno;
-    unlink(temp.data());
-    errno = saved;
-    return fail(error, "cannot rename the new content over it");
-  }
-  // Make the rename itself durable.
-  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  *temp_name = temp.data();
+  return true;
+}
+
+// Makes the directory entry of `path` durable.
+void sync_directory_of(const std::string& path) {
+  int dir_fd = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     fsync(dir_fd);
     close(dir_fd);
   }
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
+                  const WriteCalls& calls) {
+  struct stat original;
+  if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
+  std::string temp;
+  if (!write_temporary(path, bytes, original.st_mode & 07777, &original, &temp, error, calls))
+    return false;
+  if (calls.rename(temp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    unlink(temp.c_str());
+    errno = saved;
+    return fail(error, "cannot rename the new content over it");
+  }
+  sync_directory_of(path);
+  return true;
+}
+
+bool create_file(const std::string& path, const std::string& bytes, std::string* error,
+                 const WriteCalls& calls) {
+  // The umask is read once: setting it back and forth on threads that
+  // create files at once could leave it cleared.
+  static const mode_t mask = [] {
+    mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
+  std::string temp;
+  if (!write_temporary(path, bytes, 0666 & ~mask, nullptr, &temp, error, calls)) return false;
+  // A link, unlike a rename, fails when the name is taken.
+  if (link(temp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    unlink(temp.c_str());
+    errno = saved;
+    return fail(error, "cannot create it");
+  }
+  unlink(temp.c_str());
+  sync_directory_of(path);
   return true;
 }
 

@@ -31,6 +31,14 @@ std::string directory_of(const std::string& path);
 bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
                   const WriteCalls& calls = system_write_calls());
 
+// Creates the file `path`, which must not exist yet, with `bytes`: written to
+// a temporary file beside it, flushed to disk, given the permission bits
+// that the umask leaves of 0666, then linked in under its name, so that a
+// reader sees no file or the whole one. Fails, leaving nothing behind, when
+// a file of that name exists (also one that appeared meanwhile).
+bool create_file(const std::string& path, const std::string& bytes, std::string* error,
+                 const WriteCalls& calls = system_write_calls());
+
 }  // namespace locale_keys
 
 #endif  // LOCALE_KEYS_FIX_ATOMIC_WRITE_H_

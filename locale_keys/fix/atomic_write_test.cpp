@@ -113,5 +113,29 @@ TEST(ReplaceFileTest, MissingDirectoryOrFile) {
   EXPECT_EQ("cannot read its status: No such file or directory", error);
 }
 
+TEST(CreateFileTest, CreatesWithTheUmasksModeAndNeverReplaces) {
+  std::string dir = MakeTempDir();
+  std::string path = dir + "/es.txt";
+  mode_t old = umask(027);
+  std::string error;
+  EXPECT_TRUE(create_file(path, "[a]\nA\n", &error)) << error;
+  umask(old);
+  EXPECT_EQ("[a]\nA\n", ReadFile(path));
+  struct stat st;
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  // A file of that name is never replaced.
+  EXPECT_FALSE(create_file(path, "other", &error));
+  EXPECT_EQ("cannot create it: File exists", error);
+  EXPECT_EQ("[a]\nA\n", ReadFile(path));
+  EXPECT_EQ(std::vector<std::string>{"es.txt"}, ListDir(dir));
+  // A failed write leaves nothing.
+  const WriteCalls& real = system_write_calls();
+  EXPECT_FALSE(create_file(dir + "/fr.txt", "x", &error, {failing_write, real.fsync, real.rename}));
+  EXPECT_EQ("cannot write the new content: No space left on device", error);
+  EXPECT_EQ(std::vector<std::string>{"es.txt"}, ListDir(dir));
+  RemoveTree(dir);
+}
+
 }  // namespace
 }  // namespace locale_keys

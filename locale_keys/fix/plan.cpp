@@ -10,12 +10,6 @@ namespace locale_keys {
 
 namespace {
 
-// The line ending a file uses: that of its first line, LF if it has none.
-std::string line_ending_of(const std::string& bytes) {
-  size_t nl = bytes.find('\n');
-  return nl != std::string::npos && nl > 0 && bytes[nl - 1] == '\r' ? "\r\n" : "\n";
-}
-
 // A line without its ending ("\n" or "\r\n").
 std::string without_ending(const std::string& line) {
   size_t n = line.size();
@@ -26,7 +20,19 @@ std::string without_ending(const std::string& line) {
   return line.substr(0, n);
 }
 
-// True if some piece of the physical line has a value, as the loader sees it.
+int distinct_keys(const std::vector<const LocaleEntry*>& entries) {
+  std::unordered_set<std::string> keys;
+  for (const LocaleEntry* e : entries) keys.insert(e->key);
+  return (int)keys.size();
+}
+
+}  // namespace
+
+std::string line_ending_of(const std::string& bytes) {
+  size_t nl = bytes.find('\n');
+  return nl != std::string::npos && nl > 0 && bytes[nl - 1] == '\r' ? "\r\n" : "\n";
+}
+
 bool line_holds_value(const std::string& line) {
   for (size_t at = 0; at < line.size();) {
     size_t piece = line.size() - at < kLocalePieceBytes ? line.size() - at : kLocalePieceBytes;
@@ -40,13 +46,26 @@ bool line_holds_value(const std::string& line) {
   return false;
 }
 
-int distinct_keys(const std::vector<const LocaleEntry*>& entries) {
-  std::unordered_set<std::string> keys;
-  for (const LocaleEntry* e : entries) keys.insert(e->key);
-  return (int)keys.size();
+int insert_missing_entries(const std::vector<std::string>& english_keys,
+                           const std::unordered_map<std::string, size_t>& present,
+                           size_t before_first,
+                           const std::function<std::string(const std::string& key)>& text_of,
+                           FileEdits* edits) {
+  int added = 0;
+  size_t anchor = before_first;
+  for (const std::string& key : english_keys) {
+    auto has = present.find(key);
+    if (has != present.end()) {
+      anchor = has->second;
+      continue;
+    }
+    std::string text = text_of(key);
+    if (text.empty()) continue;
+    edits->insert(anchor, text);
+    added++;
+  }
+  return added;
 }
-
-}  // namespace
 
 std::vector<std::string> english_keys_after(const LocaleDocument& english,
                                             const std::unordered_set<std::string>& unused,
@@ -117,16 +136,13 @@ FilePlan plan_translation(const LocaleDocument& translation, const LocaleDocumen
     for (const LocaleEntry& e : english.entries) first_english.emplace(e.key, &e);
     // Before the first kept entry; where none is kept, where the first entry
     // was (before the removed ones), or at the end of a file without entries.
-    size_t anchor = kept.empty() ? translation.first_entry : kept.front()->begin;
-    for (const std::string& key : english_keys) {
-      auto has = entry_end.find(key);
-      if (has != entry_end.end()) {
-        anchor = has->second;
-        continue;
-      }
-      plan.edits.insert(anchor, new_entry_text(english, *first_english.at(key), plan.edits.eol));
-      plan.added++;
-    }
+    size_t before_first = kept.empty() ? translation.first_entry : kept.front()->begin;
+    plan.added = insert_missing_entries(
+        english_keys, entry_end, before_first,
+        [&](const std::string& key) {
+          return new_entry_text(english, *first_english.at(key), plan.edits.eol);
+        },
+        &plan.edits);
   }
   plan.keys_after = distinct_keys(kept) + plan.added;
   return plan;

@@ -1,0 +1,108 @@
+#include "call_sites/call_sites.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "catalog/parallel.h"
+#include "locale_data/key_set.h"
+#include "regular_file.h"
+#include "scan/call_extract.h"
+#include "scan/call_scan.h"
+#include "scan/source_walk.h"
+#include "test_run.h"
+
+namespace locale_keys {
+
+namespace {
+
+void add_path(int, const char*, const char* path, void* context) {
+  static_cast<std::vector<std::string>*>(context)->push_back(path);
+}
+
+// The bytes of the source file at `path`, up to the size it had when
+// opened; "" when it is no regular file or cannot be opened.
+std::string read_source(const std::string& path) {
+  off_t size = 0;
+  int fd = open_regular_file(AT_FDCWD, path.c_str(), 0, &size);
+  if (fd < 0) return "";
+  std::string bytes;
+  bytes.resize(size > 0 ? (size_t)size : 0);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = read(fd, &bytes[done], bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += (size_t)n;
+  }
+  close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace
+
+std::string CallSites::reference(const CallSite& site) const {
+  return files[(size_t)site.file] + ":" + std::to_string(site.line);
+}
+
+std::vector<FoundCall> find_calls(const std::string& bytes) {
+  std::vector<FoundCall> calls;
+  const char* data = bytes.data();
+  const size_t size = bytes.size();
+  size_t line_start = 0, counted = 0, from = 0;
+  long long line = 1;
+  while (from < size) {
+    const char* tail = find_call_tail(data + from, size - from);
+    if (!tail) break;
+    const size_t at = (size_t)(tail - data);
+    // Every newline before the tail is counted: one physical line each.
+    while (const char* nl = (const char*)memchr(data + counted, '\n', at - counted)) {
+      line++;
+      counted = line_start = (size_t)(nl - data) + 1;
+    }
+    counted = at;
+    // The piece that holds the tail, as the test reads the line.
+    size_t piece = line_start + (at - line_start) / kSourcePieceBytes * kSourcePieceBytes;
+    size_t limit = std::min(piece + kSourcePieceBytes, size);
+    const char* nl = (const char*)memchr(data + at, '\n', limit - at);
+    size_t end = nl ? (size_t)(nl - data) + 1 : limit;
+    extract_calls(data + piece, end - piece, at - piece, 1, 1,
+                  [&](int is_format, size_t, const char* key, size_t len) {
+                    if (len > (size_t)kMaxKeyBytes) len = kMaxKeyBytes;
+                    calls.push_back({std::string(key, len), line, is_format != 0});
+                  });
+    from = end;
+  }
+  return calls;
+}
+
+CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads) {
+  CallSites sites;
+  for (const std::string& root : roots) walk_source_files(root.c_str(), add_path, &sites.files);
+
+  // Each file's calls, found on the threads (a few files a thread at least),
+  // then gathered in walk order.
+  std::vector<std::vector<FoundCall>> found(sites.files.size());
+  threads = std::min(thread_count(threads), (int)std::max<size_t>(1, sites.files.size() / 16));
+  parallel_for(sites.files.size(), threads,
+               [&](size_t i) { found[i] = find_calls(read_source(sites.files[i])); });
+
+  for (size_t i = 0; i < found.size(); i++) {
+    for (FoundCall& call : found[i]) {
+      if (call.is_format) sites.format_keys.insert(call.key);
+      sites.by_key[call.key].push_back({(int)i, call.line});
+    }
+  }
+  return sites;
+}
+
+CallSites collect_call_sites(int threads) {
+  std::vector<std::string> roots(std::begin(kSourceRoots), std::end(kSourceRoots));
+  return collect_call_sites_in(roots, threads);
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,55 @@
+// Where each key is used: every locale call the test sees in the sources,
+// with its file and physical line, for the `#:` references of an export.
+//
+// The files are those the test's walk finds (scan/source_walk.h), in walk
+// order; the calls in each are those the test's extraction takes
+// (scan/call_extract.h), piece by piece as the test reads them. Unlike the
+// test's findings, lines here are physical lines: a line longer than a
+// piece counts once.
+#ifndef LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
+#define LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace locale_keys {
+
+// One call: the file (an index into CallSites::files) and its line.
+struct CallSite {
+  int file = 0;
+  long long line = 0;
+};
+
+struct CallSites {
+  std::vector<std::string> files;  // source paths, in walk order
+  // Per key (cut to 127 bytes, as the test cuts it), its calls in walk order,
+  // and within a file in order of position.
+  std::unordered_map<std::string, std::vector<CallSite>> by_key;
+  std::unordered_set<std::string> format_keys;  // keys passed to FormatLocaleText
+
+  // "path:line" of a call.
+  std::string reference(const CallSite& site) const;
+};
+
+// The calls in the bytes of one source file, as (key, line, is_format) in
+// order of position.
+struct FoundCall {
+  std::string key;
+  long long line = 0;
+  bool is_format = false;
+};
+std::vector<FoundCall> find_calls(const std::string& bytes);
+
+// Collects the calls under the test's source roots (relative to the working
+// directory), reading the files on up to `threads` threads (0: one per CPU
+// the process may use, as the test's scan chooses).
+CallSites collect_call_sites(int threads = 0);
+
+// The same for the trees under `roots`.
+CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_CALL_SITES_CALL_SITES_H_

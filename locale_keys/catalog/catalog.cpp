@@ -1,0 +1,142 @@
+#include "catalog/catalog.h"
+
+#include <stdio.h>
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "lint/printf_format.h"
+#include "locale_data/key_set.h"
+#include "output/utf8.h"
+
+namespace locale_keys {
+
+namespace {
+
+std::string warning(const std::string& path, long long line, const std::string& what) {
+  return path + ":" + std::to_string(line) + ": warning: " + what + "; not exported";
+}
+
+FormatFlag format_flag(const LocaleEntry& entry, bool passed_to_format) {
+  bool percent = false;
+  for (const std::string& line : entry.values) percent |= line.find('%') != std::string::npos;
+  if (!percent) return FormatFlag::kNone;
+  if (!passed_to_format) return FormatFlag::kNoCFormat;
+  CFormat format = parse_c_format_lines(entry.values);
+  return format.valid && !format.writes_memory ? FormatFlag::kCFormat : FormatFlag::kNoCFormat;
+}
+
+// The first entry of each key.
+std::unordered_map<std::string, const LocaleEntry*> first_entries(const LocaleDocument& doc) {
+  std::unordered_map<std::string, const LocaleEntry*> first;
+  for (const LocaleEntry& e : doc.entries) first.emplace(e.key, &e);
+  return first;
+}
+
+}  // namespace
+
+std::string entry_text(const LocaleEntry& entry) {
+  std::string text;
+  for (size_t i = 0; i < entry.values.size(); i++) {
+    if (i > 0) text += '\n';
+    text += entry.values[i];
+  }
+  return text;
+}
+
+std::string unexportable(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char ascii = (unsigned char)text[i];
+    if (ascii >= 0x20 && ascii < 0x7f) {  // the common case first
+      i++;
+      continue;
+    }
+    size_t n = utf8_sequence_length(text, i);
+    if (n == 0) return "is not valid UTF-8";
+    unsigned char ch = (unsigned char)text[i];
+    if (n == 1 && ((ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') || ch == 0x7f)) {
+      char code[8];
+      snprintf(code, sizeof code, "U+%04X", ch);
+      return std::string("holds the control character ") + code;
+    }
+    i += n;
+  }
+  return "";
+}
+
+std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
+                                           std::vector<std::string>* warnings) {
+  std::vector<SourceMessage> messages;
+  std::unordered_set<std::string> seen;
+  for (const LocaleEntry& e : english.entries) {
+    if (!seen.insert(e.key).second) continue;
+    SourceMessage m;
+    m.key = e.key;
+    m.text = entry_text(e);
+    std::string why = unexportable(m.key);
+    if (!why.empty()) {
+      warnings->push_back(warning(english.path, e.line, "key [" + e.key + "] " + why));
+      continue;
+    }
+    why = unexportable(m.text);
+    if (!why.empty()) {
+      warnings->push_back(warning(english.path, e.line, "text of [" + e.key + "] " + why));
+      continue;
+    }
+    auto calls = sites.by_key.find(e.key);
+    if (calls != sites.by_key.end())
+      for (const CallSite& site : calls->second) m.references.push_back(sites.reference(site));
+    m.format = format_flag(e, sites.format_keys.count(e.key) > 0);
+    messages.push_back(std::move(m));
+  }
+  return messages;
+}
+
+TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
+                             const LocaleDocument& english_doc,
+                             const std::vector<SourceMessage>& messages,
+                             std::vector<std::string>* warnings) {
+  TargetCatalog catalog;
+  catalog.language = language;
+  catalog.path = translation.path;
+  auto first = first_entries(translation);
+  std::unordered_set<std::string> english;
+  for (const LocaleEntry& e : english_doc.entries) english.insert(e.key);
+  for (const SourceMessage& m : messages) {
+    auto entry = first.find(m.key);
+    std::string text = entry == first.end() ? "" : entry_text(*entry->second);
+    std::string why = unexportable(text);
+    if (!why.empty()) {
+      warnings->push_back(warning(translation.path, entry->second->line, "text of [" + m.key + "] " + why));
+      text.clear();
+    }
+    catalog.targets.push_back(std::move(text));
+  }
+  // Keys English lacks: kept as obsolete messages.
+  std::unordered_set<std::string> done;
+  for (const LocaleEntry& e : translation.entries) {
+    if (english.count(e.key) || !done.insert(e.key).second || e.values.empty()) continue;
+    std::string text = entry_text(e);
+    std::string why = unexportable(e.key);
+    if (why.empty()) why = unexportable(text);
+    if (!why.empty()) {
+      warnings->push_back(warning(translation.path, e.line, "entry [" + e.key + "] " + why));
+      continue;
+    }
+    catalog.obsolete.emplace_back(e.key, text);
+  }
+  return catalog;
+}
+
+std::vector<std::string> english_problems(const LocaleDocument& english, bool readable) {
+  if (!readable) return {english.path + ": cannot be opened as a regular file"};
+  std::vector<std::string> problems;
+  for (const LocaleEntry& e : english.entries)
+    if (e.values.empty())
+      problems.push_back(english.path + ":" + std::to_string(e.line) + ": key [" + e.key + "] has no value");
+  if (english.keys().size() > (size_t)kMaxKeys)
+    problems.push_back(english.path + ": has more than " + std::to_string(kMaxKeys) + " keys");
+  return problems;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,89 @@
+// The bilingual catalogs that translators' tools exchange, built from the
+// locale files: English's texts as sources, a translation's as targets,
+// each keyed by its locale key. The formats (po/, xliff/) write them and
+// read them back.
+//
+// A text is an entry's value lines, as the test's loader sees them, joined
+// with "\n": the blank and "---" lines of an entry are layout, not text.
+#ifndef LOCALE_KEYS_CATALOG_CATALOG_H_
+#define LOCALE_KEYS_CATALOG_CATALOG_H_
+
+#include <string>
+#include <vector>
+
+#include "call_sites/call_sites.h"
+#include "document/locale_document.h"
+
+namespace locale_keys {
+
+// How a message's text reads as a printf format.
+enum class FormatFlag {
+  kNone,       // no '%' in it
+  kCFormat,    // passed to FormatLocaleText, and a valid format with a conversion
+  kNoCFormat,  // it holds a '%' that is no conversion
+};
+
+// One English key: the same in every catalog of an export.
+struct SourceMessage {
+  std::string key;
+  std::string text;                     // English's text
+  std::vector<std::string> references;  // "path:line" of every call site
+  FormatFlag format = FormatFlag::kNone;
+};
+
+// A translation's side of the catalog.
+struct TargetCatalog {
+  std::string language;  // the file name without ".txt"
+  std::string path;      // "locales/de.txt"
+  std::vector<std::string> targets;  // by SourceMessage; "" when untranslated
+  // Keys English lacks, with the translation's text: written as obsolete
+  // messages where the format has them.
+  std::vector<std::pair<std::string, std::string>> obsolete;
+};
+
+// The text of `entry`: its value lines joined with "\n".
+std::string entry_text(const LocaleEntry& entry);
+
+// Why `text` cannot go into an exported file ("is not valid UTF-8", "holds
+// the control character U+0001"), or "" when it can. Tabs and carriage
+// returns inside a line can.
+std::string unexportable(const std::string& text);
+
+// The English messages: one per key of `english`, from its first entry, in
+// English order. An entry whose key or text cannot be exported is left out,
+// with a warning ("locales/en.txt:3: warning: ...") added to `warnings`.
+std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
+                                           std::vector<std::string>* warnings);
+
+// A translation's targets for `messages` (made from `english`), from the
+// first entry of each key, and its obsolete messages: the keys `english`
+// lacks. A text that cannot be exported is left out with a warning.
+TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
+                             const LocaleDocument& english,
+                             const std::vector<SourceMessage>& messages,
+                             std::vector<std::string>* warnings);
+
+// One text read back from a translator's file.
+struct ImportedText {
+  std::string key;
+  std::string source;   // the English text the file gives
+  std::string target;   // the translation
+  bool fuzzy = false;   // marked as needing review, or not final
+  long long line = 0;   // where the target is in the file
+};
+
+// What a translator's file holds.
+struct ImportedCatalog {
+  std::string path;      // as given on the command line
+  std::string language;  // as the file says; "" when it does not
+  std::vector<ImportedText> texts;  // in file order
+};
+
+// Why English cannot serve as the source of the catalogs: it was not read
+// (`readable` false), an entry has no value, or it has more keys than the
+// test holds; one line each ("locales/en.txt:4: key [a] has no value").
+std::vector<std::string> english_problems(const LocaleDocument& english, bool readable);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_CATALOG_CATALOG_H_

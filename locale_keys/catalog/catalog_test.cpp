@@ -1,0 +1,70 @@
+#include "catalog/catalog.h"
+
+#include <gtest/gtest.h>
+
+namespace locale_keys {
+namespace {
+
+LocaleDocument Doc(const std::string& path, const std::string& bytes) {
+  LocaleDocument doc;
+  doc.path = path;
+  doc.bytes = bytes;
+  parse_locale_document(bytes, &doc);
+  return doc;
+}
+
+TEST(CatalogTest, WhatCannotBeExported) {
+  EXPECT_EQ("", unexportable("caf\xc3\xa9\ttab\rcr\nline"));
+  EXPECT_EQ("is not valid UTF-8", unexportable("caf\xe9"));
+  EXPECT_EQ("holds the control character U+0001", unexportable("a\x01"));
+  EXPECT_EQ("holds the control character U+007F", unexportable("\x7f"));
+}
+
+TEST(CatalogTest, MessagesFlagsAndWarnings) {
+  LocaleDocument en = Doc("locales/en.txt",
+                          "[a]\nA one\n\n---\n  A two\n[fmt]\n%d of %s\n[pct]\n100% sure\n"
+                          "[bad_fmt]\n%y\n[plain_pct]\n50%\n[caf\xe9]\nx\n[t]\n\xff\n[a]\nagain\n");
+  CallSites sites;
+  sites.files = {"src/a.c", "src/b.c"};
+  sites.by_key["a"] = {{0, 3}, {1, 10}};
+  for (const char* k : {"fmt", "pct", "bad_fmt"}) {
+    sites.by_key[k] = {{1, 1}};
+    sites.format_keys.insert(k);
+  }
+  std::vector<std::string> warnings;
+  std::vector<SourceMessage> messages = source_messages(en, sites, &warnings);
+  EXPECT_EQ((std::vector<std::string>{
+                "locales/en.txt:14: warning: key [caf\xe9] is not valid UTF-8; not exported",
+                "locales/en.txt:16: warning: text of [t] is not valid UTF-8; not exported"}),
+            warnings);
+  ASSERT_EQ(5u, messages.size());
+  EXPECT_EQ("a", messages[0].key);
+  EXPECT_EQ("A one\n  A two", messages[0].text);
+  EXPECT_EQ((std::vector<std::string>{"src/a.c:3", "src/b.c:10"}), messages[0].references);
+  EXPECT_EQ(FormatFlag::kNone, messages[0].format);
+  EXPECT_EQ(FormatFlag::kCFormat, messages[1].format);
+  EXPECT_EQ(FormatFlag::kCFormat, messages[2].format);  // as a format, "% s" is a conversion
+  EXPECT_EQ(FormatFlag::kNoCFormat, messages[3].format);  // not a valid format
+  EXPECT_EQ(FormatFlag::kNoCFormat, messages[4].format);  // GetLocaleText only: plain text
+
+  LocaleDocument de = Doc("locales/de.txt",
+                          "[fmt]\n%d von %s\n[a]\n\n[old]\nalt\n[old]\nagain\n[empty_old]\n[t]\n\xfe\n"
+                          "[pct]\n\x01\n");
+  warnings.clear();
+  TargetCatalog catalog = target_catalog(de, "de", en, messages, &warnings);
+  EXPECT_EQ((std::vector<std::string>{"", "%d von %s", "", "", ""}), catalog.targets);
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"old", "alt"}}), catalog.obsolete);
+  EXPECT_EQ((std::vector<std::string>{
+                "locales/de.txt:12: warning: text of [pct] holds the control character U+0001; not exported"}),
+            warnings);
+}
+
+TEST(CatalogTest, EnglishProblems) {
+  EXPECT_EQ((std::vector<std::string>{"locales/en.txt:3: key [b] has no value"}),
+            english_problems(Doc("locales/en.txt", "[a]\nA\n[b]\n---\n"), true));
+  EXPECT_EQ((std::vector<std::string>{"locales/en.txt: cannot be opened as a regular file"}),
+            english_problems(Doc("locales/en.txt", ""), false));
+}
+
+}  // namespace
+}  // namespace locale_keys

@@ -1,0 +1,178 @@
+#include "export/export.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+#include "call_sites/call_sites.h"
+#include "catalog/catalog.h"
+#include "catalog/parallel.h"
+#include "fix/atomic_write.h"
+#include "po/po_writer.h"
+#include "project.h"
+#include "test_run.h"
+#include "xliff/xliff_writer.h"
+
+namespace locale_keys {
+
+namespace {
+
+const char kTemplateName[] = "locale_keys.pot";
+
+// Makes `dir` and its missing parents.
+bool make_dirs(const std::string& dir, std::string* error) {
+  for (size_t i = 1; i <= dir.size(); i++) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      *error = strerror(errno);
+      return false;
+    }
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *error = "not a directory";
+    return false;
+  }
+  return true;
+}
+
+// Writes a file of the export: replaced atomically where one is, created
+// where none is.
+bool write_output(const std::string& path, const std::string& bytes, std::string* error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return replace_file(path, bytes, error);
+  return create_file(path, bytes, error);
+}
+
+// The name of the project root's directory, for the PO header.
+std::string project_name() {
+  char buffer[PATH_MAX];
+  if (!realpath(".", buffer)) return "project";
+  std::string path = buffer;
+  std::string name = path.substr(path.rfind('/') + 1);
+  return name.empty() ? "project" : name;
+}
+
+// One file to write, and what its writing said.
+struct Job {
+  TranslationFile file;  // none for the template
+  std::string language;
+  LocaleDocument doc;
+  bool readable = false;
+  std::string out_path;
+  std::vector<std::string> warnings;
+  std::string summary;
+  std::string error;
+};
+
+}  // namespace
+
+std::string export_file_name(const std::string& language, ExportFormat format) {
+  return language + (format == ExportFormat::kPo ? ".po" : ".xlf");
+}
+
+int run_export(const ExportOptions& options) {
+  LocaleDocument english;
+  bool readable = read_locale_document(kEnglishPath, &english);
+  std::vector<std::string> problems = english_problems(english, readable);
+  std::vector<TranslationFile> files;
+  if (problems.empty() && !list_translations_by_name(&files))
+    problems.push_back(std::string(kLocalesDir) + " cannot be listed");
+  if (!problems.empty()) {
+    for (const std::string& p : problems) fprintf(stderr, "locale_keys: cannot export: %s\n", p.c_str());
+    return 1;
+  }
+
+  std::vector<Job> jobs;
+  std::unordered_map<std::string, const TranslationFile*> by_language;
+  for (const TranslationFile& f : files) by_language[f.name.substr(0, f.name.size() - 4)] = &f;
+  if (options.languages.empty()) {
+    for (const auto& f : files) jobs.push_back({f, f.name.substr(0, f.name.size() - 4), {}, false, "", {}, "", ""});
+  } else {
+    for (const std::string& language : options.languages) {
+      auto f = by_language.find(language);
+      if (f == by_language.end()) {
+        fprintf(stderr, "locale_keys: no translation '%s' (%s/%s.txt)\n", language.c_str(), kLocalesDir,
+                language.c_str());
+        return kUsageError;
+      }
+      bool again = false;
+      for (const Job& j : jobs) again |= j.language == language;
+      if (!again) jobs.push_back({*f->second, language, {}, false, "", {}, "", ""});
+    }
+  }
+  if (options.format == ExportFormat::kPo) jobs.push_back({{"", ""}, "", {}, false, "", {}, "", ""});
+
+  std::string error;
+  if (!make_dirs(options.out_dir, &error)) {
+    fprintf(stderr, "locale_keys: cannot make directory '%s': %s\n", options.out_dir.c_str(), error.c_str());
+    return 1;
+  }
+  const std::string prefix = options.out_dir == "." ? "" : options.out_dir + "/";
+
+  // The translations are read while the sources are scanned. (The scan
+  // also tells which keys are formats, so it runs without locations too.)
+  parallel_for(jobs.size(), options.threads, [&](size_t i) {
+    if (!jobs[i].file.path.empty()) jobs[i].readable = read_locale_document(jobs[i].file.path, &jobs[i].doc);
+  });
+  CallSites sites = collect_call_sites(options.threads);
+  if (!options.locations) sites.by_key.clear();
+  std::vector<std::string> warnings;
+  const std::vector<SourceMessage> messages = source_messages(english, sites, &warnings);
+  for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
+
+  std::unique_ptr<PoWriter> po;
+  std::unique_ptr<XliffWriter> xliff;
+  if (options.format == ExportFormat::kPo)
+    po = std::make_unique<PoWriter>(messages, project_name());
+  else
+    xliff = std::make_unique<XliffWriter>(messages, options.format == ExportFormat::kXliff12
+                                                        ? XliffVersion::k12
+                                                        : XliffVersion::k20);
+  parallel_for(jobs.size(), options.threads, [&](size_t i) {
+    Job& job = jobs[i];
+    std::string bytes;
+    if (job.file.path.empty()) {
+      job.out_path = prefix + kTemplateName;
+      bytes = po->write(nullptr);
+      job.summary = std::to_string(messages.size()) + " messages";
+    } else {
+      job.out_path = prefix + export_file_name(job.language, options.format);
+      if (!job.readable) {
+        job.warnings.push_back(job.file.path + ": warning: cannot be opened as a regular file; not exported");
+        return;
+      }
+      TargetCatalog catalog = target_catalog(job.doc, job.language, english, messages, &job.warnings);
+      bytes = po ? po->write(&catalog) : xliff->write(catalog);
+      int translated = 0;
+      for (const std::string& t : catalog.targets) translated += !t.empty();
+      job.summary = std::to_string(translated) + " of " + std::to_string(messages.size()) +
+                    " messages translated";
+      if (po && !catalog.obsolete.empty())
+        job.summary += ", " + std::to_string(catalog.obsolete.size()) + " obsolete";
+    }
+    if (!write_output(job.out_path, bytes, &job.error)) job.summary.clear();
+  });
+
+  int status = 0;
+  for (const Job& job : jobs) {
+    for (const std::string& w : job.warnings) fprintf(stderr, "%s\n", w.c_str());
+    if (!job.error.empty()) {
+      fprintf(stderr, "locale_keys: cannot write %s: %s\n", job.out_path.c_str(), job.error.c_str());
+      status = 1;
+    } else if (!job.summary.empty()) {
+      fprintf(stderr, "%s: %s\n", job.out_path.c_str(), job.summary.c_str());
+    }
+  }
+  return status;
+}
+
+}  // namespace locale_keys

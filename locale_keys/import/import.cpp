@@ -1,0 +1,223 @@
+#include "import/import.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "catalog/catalog.h"
+#include "catalog/parallel.h"
+#include "fix/atomic_write.h"
+#include "import/import_plan.h"
+#include "import/languages.h"
+#include "import/read_files.h"
+#include "import/text_lines.h"
+#include "project.h"
+#include "test_run.h"
+
+namespace locale_keys {
+
+namespace {
+
+// A text for a translation, and where it came from.
+struct Incoming {
+  std::string text;
+  std::string where;  // "de.po:12"
+};
+
+// One translation file to change.
+struct Target {
+  std::string name;        // "de"
+  std::string path;        // "locales/de.txt"
+  std::string write_path;  // the file written: a link's target inside the project
+  bool exists = false;
+  std::map<std::string, Incoming> texts;  // by key
+  LocaleDocument doc;
+  ImportPlan plan;
+};
+
+std::string real_path(const std::string& path) {
+  char buffer[PATH_MAX];
+  return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// Why `t` cannot be written safely, or "": what it names must be a regular
+// file, or a link to one inside the project, that we may replace; a new
+// file needs a writable locales directory.
+std::string unsafe(Target* t, const std::string& root, std::set<std::pair<dev_t, ino_t>>* seen) {
+  if (!t->exists) {
+    return access(kLocalesDir, W_OK | X_OK) == 0 ? "" : std::string(kLocalesDir) + " is not writable";
+  }
+  struct stat st;
+  if (lstat(t->path.c_str(), &st) != 0) return t->path + " cannot be read";
+  t->write_path = t->path;
+  if (S_ISLNK(st.st_mode)) {
+    std::string real = real_path(t->path);
+    if (real.empty()) return t->path + " is a symbolic link to nothing";
+    if (real.compare(0, root.size() + 1, root + "/") != 0)
+      return t->path + " is a symbolic link to a file outside the project (" + real + ")";
+    t->write_path = real.substr(root.size() + 1);
+  }
+  if (stat(t->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return t->path + " is not a regular file";
+  if (!seen->insert({st.st_dev, st.st_ino}).second)
+    return t->path + " is the same file as another translation that texts go to";
+  std::string dir = t->write_path.substr(0, t->write_path.rfind('/') + 1);
+  if (access(t->write_path.c_str(), W_OK) != 0 || access((dir.empty() ? "." : dir).c_str(), W_OK | X_OK) != 0)
+    return t->path + " is not writable";
+  return "";
+}
+
+std::string count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int run_import(const ImportOptions& options) {
+  std::vector<std::string> refusals, warnings;
+  auto refuse = [&] {
+    for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to import: %s\n", r.c_str());
+    return kUsageError;
+  };
+
+  // The project: English, the translations there are, those index.txt lists.
+  LocaleDocument english;
+  refusals = english_problems(english, read_locale_document(kEnglishPath, &english));
+  std::vector<TranslationFile> files;
+  if (refusals.empty() && !list_translations(&files))
+    refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
+  if (!refusals.empty()) return refuse();
+  std::unordered_map<std::string, std::string> english_text;
+  for (const LocaleEntry& e : english.entries) english_text.emplace(e.key, entry_text(e));
+  const std::vector<std::string> english_keys = english.keys();
+  std::set<std::string> existing;
+  for (const TranslationFile& f : files) existing.insert(f.name.substr(0, f.name.size() - 4));
+  std::string index;
+  read_regular_file(std::string(kLocalesDir) + "/index.txt", &index);
+  const std::set<std::string> listed = index_languages(index);
+
+  // Every file read, every text checked.
+  std::map<std::string, Target> targets;  // by translation name
+  std::vector<ReadResult> read = read_translator_files(options.files, 0);
+  for (size_t f = 0; f < options.files.size(); f++) {
+    const std::string& path = options.files[f];
+    const std::vector<ImportedCatalog>& catalogs = read[f].catalogs;
+    if (!read[f].error.empty()) {
+      refusals.push_back(read[f].error);
+      continue;
+    }
+    int fuzzy = 0;
+    for (const ImportedCatalog& catalog : catalogs) {
+      std::string language = catalog.language.empty() ? language_from_file_name(path) : catalog.language;
+      LanguageTarget found = find_translation(language, existing, listed);
+      if (!found.error.empty()) {
+        refusals.push_back(path + " " + found.error);
+        continue;
+      }
+      Target& target = targets[found.name];
+      target.name = found.name;
+      target.path = std::string(kLocalesDir) + "/" + found.name + ".txt";
+      target.exists = found.exists;
+      std::unordered_map<std::string, long long> seen;
+      for (const ImportedText& t : catalog.texts) {
+        const std::string where = path + ":" + std::to_string(t.line);
+        auto first = seen.emplace(t.key, t.line);
+        if (!first.second) {
+          refusals.push_back(where + ": key [" + t.key + "] comes a second time (first at line " +
+                             std::to_string(first.first->second) + ")");
+          continue;
+        }
+        if (t.target.empty()) continue;
+        if (t.fuzzy && !options.include_fuzzy) {
+          fuzzy++;
+          continue;
+        }
+        auto source = english_text.find(t.key);
+        if (source == english_text.end()) {
+          warnings.push_back(where + ": warning: key [" + t.key + "] is not in English; skipped");
+          continue;
+        }
+        if (source->second != t.source)
+          warnings.push_back(where + ": warning: the text of [" + t.key +
+                             "] was made for other English text than " + kEnglishPath + " has now");
+        std::string why = unholdable(t.target);
+        if (!why.empty()) {
+          refusals.push_back(where + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
+          continue;
+        }
+        auto other = target.texts.emplace(t.key, Incoming{t.target, where});
+        if (!other.second && other.first->second.text != t.target)
+          refusals.push_back(where + ": key [" + t.key + "] has another text in " +
+                             other.first->second.where);
+      }
+    }
+    if (fuzzy > 0)
+      warnings.push_back(path + ": " + count(fuzzy, "fuzzy text", "fuzzy texts") +
+                         " skipped (--include-fuzzy imports them)");
+  }
+  for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
+
+  // Every change planned and every file checked before any is written.
+  const std::string root = real_path(".");
+  std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<Target*> changes, all;
+  for (auto& [name, t] : targets) all.push_back(&t);
+  std::vector<bool> unreadable(all.size(), false);
+  parallel_for(all.size(), 0, [&](size_t i) {
+    Target& t = *all[i];
+    t.doc.path = t.path;
+    if (t.exists && !read_locale_document(t.path, &t.doc)) {
+      unreadable[i] = true;
+      return;
+    }
+    std::vector<NewText> texts;
+    for (const std::string& key : english_keys) {
+      auto text = t.texts.find(key);
+      if (text != t.texts.end()) texts.push_back({key, text->second.text});
+    }
+    t.plan = plan_import(t.doc, english_keys, texts);
+  });
+  for (size_t i = 0; i < all.size(); i++) {
+    Target& t = *all[i];
+    if (unreadable[i]) {
+      refusals.push_back(t.path + " cannot be read");  // its texts would be lost
+      continue;
+    }
+    if (t.plan.edits.empty() && t.plan.refusals.empty()) continue;
+    refusals.insert(refusals.end(), t.plan.refusals.begin(), t.plan.refusals.end());
+    std::string why = unsafe(&t, root, &seen);
+    if (!why.empty()) refusals.push_back(why);
+    changes.push_back(&t);
+  }
+  if (!refusals.empty()) return refuse();
+
+  if (!options.write) {
+    for (const Target* t : changes) {
+      std::string diff = unified_diff(t->exists ? t->write_path : t->path, t->doc.bytes, t->plan.edits);
+      if (!t->exists) diff = "--- /dev/null\n" + diff.substr(diff.find('\n') + 1);
+      fwrite(diff.data(), 1, diff.size(), stdout);
+    }
+    return changes.empty() ? 0 : 1;
+  }
+  for (const Target* t : changes) {
+    std::string error;
+    const std::string bytes = apply_edits(t->doc.bytes, t->plan.edits);
+    const std::string& path = t->exists ? t->write_path : t->path;
+    bool ok = t->exists ? replace_file(path, bytes, &error) : create_file(path, bytes, &error);
+    if (!ok) {
+      fprintf(stderr, "locale_keys: cannot write %s: %s\n", path.c_str(), error.c_str());
+      return 1;
+    }
+    fprintf(stderr, "%s: %s, %s\n", path.c_str(),
+            count(t->plan.changed, "text changed", "texts changed").c_str(),
+            count(t->plan.added, "entry added", "entries added").c_str());
+  }
+  return 0;
+}
+
+}  // namespace locale_keys

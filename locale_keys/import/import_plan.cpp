@@ -1,0 +1,155 @@
+#include "import/import_plan.h"
+
+#include <unordered_map>
+
+#include "catalog/catalog.h"
+#include "fix/plan.h"
+#include "import/text_lines.h"
+#include "locale_data/key_set.h"
+
+namespace locale_keys {
+
+namespace {
+
+// One physical line of a file: [begin, end), its ending included.
+struct Line {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+// The ending of the line [begin, end): "\r\n", "\n", or "" at the end of a
+// file without final newline.
+std::string ending_of(const std::string& bytes, const Line& line) {
+  if (line.end == line.begin || bytes[line.end - 1] != '\n') return "";
+  return line.end - line.begin >= 2 && bytes[line.end - 2] == '\r' ? "\r\n" : "\n";
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& eol) {
+  std::string out;
+  for (const std::string& line : lines) out += line + eol;
+  return out;
+}
+
+// Replaces the value lines of `entry` with `lines`.
+void replace_values(const std::string& bytes, const LocaleEntry& entry,
+                    const std::vector<std::string>& lines, FileEdits* edits) {
+  Line header;
+  std::vector<Line> values;
+  for (size_t at = entry.begin; at < entry.end;) {
+    size_t nl = bytes.find('\n', at);
+    Line line{at, nl == std::string::npos || nl >= entry.end ? entry.end : nl + 1};
+    if (at == entry.begin)
+      header = line;
+    else if (line_holds_value(bytes.substr(line.begin, line.end - line.begin)))
+      values.push_back(line);
+    at = line.end;
+  }
+  std::string eol = ending_of(bytes, header);
+  if (eol.empty()) eol = edits->eol;
+  if (values.empty()) {
+    edits->insert(header.end, joined(lines, eol));
+  } else if (values.size() == lines.size()) {
+    // Line for line: the blank and "---" lines between stay where they are.
+    for (size_t i = 0; i < lines.size(); i++) {
+      edits->insert(values[i].begin, lines[i] + ending_of(bytes, values[i]));
+      edits->remove(values[i].begin, values[i].end - values[i].begin);
+    }
+  } else {
+    edits->insert(values.front().begin, joined(lines, eol));
+    edits->remove(values.front().begin, values.back().end - values.front().begin);
+  }
+}
+
+void drop_final_newline(std::string* text) {
+  if (!text->empty() && text->back() == '\n') text->pop_back();
+  if (!text->empty() && text->back() == '\r') text->pop_back();
+}
+
+// A file that ends without a newline keeps ending without one: the text
+// that now ends the file loses its last line ending.
+void keep_final_newline_state(const std::string& bytes, FileEdits* edits) {
+  if (bytes.empty() || bytes.back() == '\n' || edits->at.empty()) return;
+  const size_t size = bytes.size();
+  Edit* reaching = nullptr;  // an edit that replaces lines up to the end
+  for (auto& [offset, e] : edits->at)
+    if (offset < size && offset + e.remove == size) reaching = &e;
+  auto at_end = edits->at.find(size);
+  if (at_end != edits->at.end()) {
+    if (!reaching) {
+      drop_final_newline(&at_end->second.insert);  // the edits add a newline before it
+      return;
+    }
+    if (!reaching->insert.empty() && reaching->insert.back() != '\n') reaching->insert += edits->eol;
+    reaching->insert += at_end->second.insert;
+    edits->at.erase(at_end);
+  }
+  if (reaching) drop_final_newline(&reaching->insert);
+}
+
+}  // namespace
+
+ImportPlan plan_import(const LocaleDocument& translation,
+                       const std::vector<std::string>& english_keys,
+                       const std::vector<NewText>& texts) {
+  ImportPlan plan;
+  const std::string& bytes = translation.bytes;
+  plan.edits.eol = line_ending_of(bytes);
+  std::unordered_map<std::string, const LocaleEntry*> first;
+  std::unordered_map<std::string, std::vector<long long>> headers;
+  std::unordered_map<std::string, size_t> present;  // key -> end of its first entry
+  for (const LocaleEntry& e : translation.entries) {
+    first.emplace(e.key, &e);
+    headers[e.key].push_back(e.line);
+    present.emplace(e.key, e.end);
+  }
+
+  std::unordered_map<std::string, std::string> missing;  // key -> text
+  for (const NewText& t : texts) {
+    auto entry = first.find(t.key);
+    if (entry == first.end()) {
+      missing[t.key] = t.text;
+      continue;
+    }
+    if (entry_text(*entry->second) == t.text) continue;
+    const std::vector<long long>& lines = headers[t.key];
+    if (lines.size() > 1) {
+      std::string at;
+      for (size_t i = 0; i < lines.size(); i++)
+        at += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+      plan.refusals.push_back(translation.path + ": key [" + t.key + "] heads " +
+                              std::to_string(lines.size()) + " entries (lines " + at +
+                              "), and import does not guess which one to change");
+      continue;
+    }
+    replace_values(bytes, *entry->second, text_lines(t.text), &plan.edits);
+    plan.changed++;
+  }
+
+  size_t before_first = translation.entries.empty() ? translation.first_entry
+                                                    : translation.entries.front().begin;
+  const std::string eol = plan.edits.eol;
+  plan.added = insert_missing_entries(
+      english_keys, present, before_first,
+      [&](const std::string& key) {
+        auto text = missing.find(key);
+        return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(text->second), eol);
+      },
+      &plan.edits);
+  plan.keys_after = (int)first.size() + plan.added;
+
+  if (plan.changed + plan.added > 0) {
+    for (const LocaleEntry& e : translation.entries) {
+      if (e.header_starts_line) continue;
+      plan.refusals.push_back(translation.path + " has a header inside a longer line (line " +
+                              std::to_string(e.line) + "), where an edit could split the line");
+      break;
+    }
+    if (plan.keys_after > kMaxKeys)
+      plan.refusals.push_back(translation.path + " would hold " + std::to_string(plan.keys_after) +
+                              " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")");
+  }
+  keep_final_newline_state(bytes, &plan.edits);
+  return plan;
+}
+
+}  // namespace locale_keys

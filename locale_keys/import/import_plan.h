@@ -1,0 +1,47 @@
+// What `import` changes in one translation file: the value lines of entries
+// whose text changed, and new entries for the keys the file lacks, with
+// every other byte left as it was.
+#ifndef LOCALE_KEYS_IMPORT_IMPORT_PLAN_H_
+#define LOCALE_KEYS_IMPORT_IMPORT_PLAN_H_
+
+#include <string>
+#include <vector>
+
+#include "document/locale_document.h"
+#include "fix/file_edits.h"
+
+namespace locale_keys {
+
+// A text to put into the file: a key English has, and a text the format
+// can hold (import/text_lines.h).
+struct NewText {
+  std::string key;
+  std::string text;
+};
+
+struct ImportPlan {
+  FileEdits edits;
+  int changed = 0;  // entries whose value lines are replaced
+  int added = 0;    // new entries
+  int keys_after = 0;
+  std::vector<std::string> refusals;  // why the file cannot be changed safely
+};
+
+// Plans `texts` into `translation` (an empty document with its path for a
+// file that does not exist yet). A text equal to the key's current text
+// (its first entry's) changes nothing. A changed text replaces the value
+// lines of the key's entry, in the entry's own line ending: line for line
+// when their number stays, else the lines from the first to the last value
+// line; an entry without value lines gets them after its header. A key the
+// file lacks gets an entry ("[key]" and the lines) where `fix
+// --add-missing` would put it, in `english_keys` order. A file without a
+// final newline keeps having none. It refuses a changed text for a key that
+// heads several entries, and any change to a file with a header inside a
+// longer line.
+ImportPlan plan_import(const LocaleDocument& translation,
+                       const std::vector<std::string>& english_keys,
+                       const std::vector<NewText>& texts);
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_IMPORT_IMPORT_PLAN_H_

@@ -1,0 +1,174 @@
+#include "import/read_files.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "catalog/parallel.h"
+#include "po/po_reader.h"
+#include "xliff/xliff_reader.h"
+
+namespace locale_keys {
+
+namespace {
+
+bool ends_with(const std::string& s, const char* tail) {
+  size_t n = strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+void put_number(std::string* out, uint64_t n) { out->append((const char*)&n, sizeof n); }
+
+void put_string(std::string* out, const std::string& s) {
+  put_number(out, s.size());
+  *out += s;
+}
+
+bool get_number(const std::string& in, size_t* at, uint64_t* n) {
+  if (in.size() - *at < sizeof *n) return false;
+  memcpy(n, in.data() + *at, sizeof *n);
+  *at += sizeof *n;
+  return true;
+}
+
+bool get_string(const std::string& in, size_t* at, std::string* s) {
+  uint64_t n;
+  if (!get_number(in, at, &n) || in.size() - *at < n) return false;
+  s->assign(in, *at, n);
+  *at += n;
+  return true;
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+std::string read_all(int fd) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(buffer, (size_t)n);
+  }
+}
+
+}  // namespace
+
+ReadResult read_translator_file(const std::string& path) {
+  ReadResult result;
+  bool xliff = ends_with(path, ".xlf") || ends_with(path, ".xliff") || ends_with(path, ".xml");
+  if (!xliff && !ends_with(path, ".po") && !ends_with(path, ".pot")) {
+    std::string bytes;
+    if (read_regular_file(path, &bytes)) {
+      size_t at = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+      at = bytes.find_first_not_of(" \t\r\n", at);
+      xliff = at != std::string::npos && bytes[at] == '<';
+    }
+  }
+  if (xliff) {
+    read_xliff(path, &result.catalogs, &result.error);
+  } else {
+    result.catalogs.resize(1);
+    read_po(path, &result.catalogs.front(), &result.error);
+  }
+  if (!result.error.empty()) result.catalogs.clear();
+  return result;
+}
+
+std::string encode_result(const ReadResult& result) {
+  std::string out;
+  put_string(&out, result.error);
+  put_number(&out, result.catalogs.size());
+  for (const ImportedCatalog& c : result.catalogs) {
+    put_string(&out, c.path);
+    put_string(&out, c.language);
+    put_number(&out, c.texts.size());
+    for (const ImportedText& t : c.texts) {
+      put_string(&out, t.key);
+      put_string(&out, t.source);
+      put_string(&out, t.target);
+      put_number(&out, t.fuzzy);
+      put_number(&out, (uint64_t)t.line);
+    }
+  }
+  return out;
+}
+
+bool decode_result(const std::string& in, size_t* at, ReadResult* result) {
+  uint64_t catalogs, texts, fuzzy, line;
+  if (!get_string(in, at, &result->error) || !get_number(in, at, &catalogs)) return false;
+  result->catalogs.resize(catalogs);
+  for (ImportedCatalog& c : result->catalogs) {
+    if (!get_string(in, at, &c.path) || !get_string(in, at, &c.language) || !get_number(in, at, &texts))
+      return false;
+    c.texts.resize(texts);
+    for (ImportedText& t : c.texts) {
+      if (!get_string(in, at, &t.key) || !get_string(in, at, &t.source) ||
+          !get_string(in, at, &t.target) || !get_number(in, at, &fuzzy) || !get_number(in, at, &line))
+        return false;
+      t.fuzzy = fuzzy != 0;
+      t.line = (long long)line;
+    }
+  }
+  return true;
+}
+
+std::vector<ReadResult> read_translator_files(const std::vector<std::string>& paths, int workers) {
+  std::vector<ReadResult> results(paths.size());
+  size_t count = std::min<size_t>((size_t)thread_count(workers), paths.size());
+  // Each child reads every count-th file and sends them back in order.
+  std::vector<pid_t> children;
+  std::vector<int> pipes;
+  for (size_t k = 0; count > 1 && k < count; k++) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      break;
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      for (int fd : pipes) close(fd);
+      std::string out;
+      for (size_t i = k; i < paths.size(); i += count) out += encode_result(read_translator_file(paths[i]));
+      _exit(write_all(fds[1], out) ? 0 : 1);
+    }
+    close(fds[1]);
+    children.push_back(pid);
+    pipes.push_back(fds[0]);
+  }
+  std::vector<bool> done(paths.size(), false);
+  if (children.size() == count && count > 1) {
+    for (size_t k = 0; k < count; k++) {
+      std::string bytes = read_all(pipes[k]);
+      size_t at = 0;
+      for (size_t i = k; i < paths.size(); i += count)
+        if (decode_result(bytes, &at, &results[i])) done[i] = true;
+    }
+  }
+  for (int fd : pipes) close(fd);
+  for (pid_t pid : children) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  // What no child gave (none started, or one failed) is read here.
+  for (size_t i = 0; i < paths.size(); i++)
+    if (!done[i]) results[i] = read_translator_file(paths[i]);
+  return results;
+}
+
+}  // namespace locale_keys

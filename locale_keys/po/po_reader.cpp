@@ -1,0 +1,226 @@
+#include "po/po_reader.h"
+
+#include <gettext-po.h>
+#include <iconv.h>
+#include <setjmp.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+
+
+namespace locale_keys {
+
+namespace {
+
+// What gettext's handlers saw during one read; one read at a time.
+struct ReadErrors {
+  std::string first;  // the first error, "path:line: message"
+  jmp_buf fatal;      // where a fatal error returns to
+};
+ReadErrors* current = nullptr;
+
+void note_error(const char* filename, size_t lineno, const char* text) {
+  if (!current->first.empty()) return;
+  std::string where = filename ? filename : "";
+  if (filename && lineno != (size_t)-1) where += ":" + std::to_string(lineno);
+  std::string message = text ? text : "error";
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  current->first = (where.empty() ? "" : where + ": ") + message;
+}
+
+void on_xerror(int severity, po_message_t, const char* filename, size_t lineno, size_t,
+               int, const char* text) {
+  if (severity == PO_SEVERITY_WARNING) return;
+  note_error(filename, lineno, text);
+  if (severity == PO_SEVERITY_FATAL_ERROR) longjmp(current->fatal, 1);
+}
+
+void on_xerror2(int severity, po_message_t, const char* filename, size_t lineno, size_t, int,
+                const char* text, po_message_t, const char*, size_t, size_t, int, const char*) {
+  on_xerror(severity, nullptr, filename, lineno, 0, 0, text);
+}
+
+const struct po_xerror_handler kHandler = {on_xerror, on_xerror2};
+
+// Parses with gettext; returns null after a fatal error (which gettext
+// signals by a handler that must not return).
+po_file_t parse(const char* path, ReadErrors* errors) {
+  current = errors;
+  if (setjmp(errors->fatal) != 0) {
+    current = nullptr;
+    return nullptr;
+  }
+  po_file_t file = po_file_read(path, &kHandler);
+  current = nullptr;
+  return file;
+}
+
+// The header entry, or "". (The library hands out a copy of it, for the
+// caller to free, whatever its declaration says.)
+std::string header_of(po_file_t file) {
+  const char* header = po_file_domain_header(file, nullptr);
+  if (!header) return "";
+  std::string copy = header;
+  free(const_cast<char*>(header));
+  return copy;
+}
+
+// A field of the header entry, or "".
+std::string header_field(const std::string& header, const char* name) {
+  char* value = po_header_field(header.c_str(), name);
+  if (!value) return "";
+  std::string copy = value;
+  free(value);
+  return copy;
+}
+
+// The charset the header names, upper-cased; "" when it names none.
+std::string header_charset(const std::string& header) {
+  std::string value = header_field(header, "Content-Type");
+  size_t at = value.find("charset=");
+  if (at == std::string::npos) return "";
+  std::string charset;
+  for (size_t i = at + 8; i < value.size() && value[i] != ';' && value[i] != ' '; i++)
+    charset += (char)toupper((unsigned char)value[i]);
+  return charset;
+}
+
+// Converts text from a charset to UTF-8.
+class ToUtf8 {
+ public:
+  explicit ToUtf8(const std::string& charset) {
+    bool utf8 = charset.empty() || charset == "UTF-8" || charset == "UTF8" || charset == "CHARSET" ||
+                charset == "ASCII" || charset == "US-ASCII";
+    if (!utf8) cd_ = iconv_open("UTF-8", charset.c_str());
+    ok_ = utf8 || cd_ != (iconv_t)-1;
+  }
+  ~ToUtf8() {
+    if (cd_ != (iconv_t)-1) iconv_close(cd_);
+  }
+  bool ok() const { return ok_; }
+  bool convert(const char* text, std::string* out) {
+    if (cd_ == (iconv_t)-1) {
+      *out = text;
+      return true;
+    }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    size_t in_left = strlen(text);
+    std::string result(in_left * 4 + 8, '\0');
+    char* in = const_cast<char*>(text);
+    char* to = &result[0];
+    size_t out_left = result.size();
+    if (iconv(cd_, &in, &in_left, &to, &out_left) == (size_t)-1) return false;
+    result.resize(result.size() - out_left);
+    *out = result;
+    return true;
+  }
+
+ private:
+  iconv_t cd_ = (iconv_t)-1;
+  bool ok_ = false;
+};
+
+bool starts_keyword(const char* p, const char* keyword) {
+  size_t n = strlen(keyword);
+  return strncmp(p, keyword, n) == 0 && (p[n] == ' ' || p[n] == '\t' || p[n] == '"');
+}
+
+}  // namespace
+
+std::vector<long long> po_message_lines(const std::string& text) {
+  std::vector<long long> lines;
+  bool in_context = false;  // a msgctxt began the message being read
+  bool want_msgstr = false;
+  long long number = 0;
+  const char* end = text.c_str() + text.size();
+  for (const char* p = text.c_str(); p < end;) {
+    const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+    const char* next = nl ? nl + 1 : end;
+    number++;
+    if (*p == '#' && p[1] == '~') {
+      p += 2;
+      while (*p == ' ' || *p == '\t') p++;
+    }
+    if (*p == 'm') {  // the keywords all start so; strings and comments do not
+      if (starts_keyword(p, "msgctxt")) {
+        in_context = want_msgstr = true;
+        lines.push_back(0);
+      } else if (starts_keyword(p, "msgid")) {
+        if (!in_context) lines.push_back(0);
+        in_context = false;
+        want_msgstr = true;
+      } else if ((starts_keyword(p, "msgstr") || strncmp(p, "msgstr[", 7) == 0) && want_msgstr) {
+        if (!lines.empty()) lines.back() = number;
+        want_msgstr = false;
+      }
+    }
+    p = next;
+  }
+  return lines;
+}
+
+bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* error) {
+  catalog->path = path;
+  catalog->texts.clear();
+  std::string bytes;
+  if (!read_regular_file(path, &bytes)) {
+    *error = path + ": cannot be read as a regular file";
+    return false;
+  }
+  ReadErrors errors;
+  po_file_t file = parse(path.c_str(), &errors);
+  if (!file || !errors.first.empty()) {
+    *error = errors.first.empty() ? path + ": gettext cannot read it" : errors.first;
+    if (file) po_file_free(file);
+    return false;
+  }
+  std::unique_ptr<struct po_file, void (*)(po_file_t)> owner(file, po_file_free);
+  const char* const* domains = po_file_domains(file);
+  if (domains[0] && domains[1]) {
+    *error = path + ": has messages of more than one domain";
+    return false;
+  }
+  const std::string header = header_of(file);
+  ToUtf8 to_utf8(header_charset(header));
+  if (!to_utf8.ok()) {
+    *error = path + ": its charset (" + header_charset(header) + ") is unknown here";
+    return false;
+  }
+  catalog->language = header_field(header, "Language");
+
+  const std::vector<long long> lines = po_message_lines(bytes);
+  po_message_iterator_t it = po_message_iterator(file, nullptr);
+  size_t index = 0;
+  bool ok = true;
+  for (po_message_t m; ok && (m = po_next_message(it)) != nullptr; index++) {
+    long long line = index < lines.size() ? lines[index] : 0;
+    std::string where = path + (line > 0 ? ":" + std::to_string(line) : "");
+    const char* context = po_message_msgctxt(m);
+    if (po_message_is_obsolete(m) || !context) continue;
+    if (po_message_msgid_plural(m)) {
+      *error = where + ": message [" + context + "] has plural forms, which locale files do not";
+      ok = false;
+      break;
+    }
+    ImportedText text;
+    text.line = line;
+    text.fuzzy = po_message_is_fuzzy(m) != 0;
+    if (!to_utf8.convert(context, &text.key) || !to_utf8.convert(po_message_msgid(m), &text.source) ||
+        !to_utf8.convert(po_message_msgstr(m), &text.target)) {
+      *error = where + ": message [" + context + "] cannot be converted to UTF-8";
+      ok = false;
+      break;
+    }
+    catalog->texts.push_back(std::move(text));
+  }
+  po_message_iterator_free(it);
+  return ok;
+}
+
+}  // namespace locale_keys
+
+// GNU gettext's parser keeps a few bytes for good (such as the names of
+// charsets it has seen); a leak check of a sanitizer build is not about them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

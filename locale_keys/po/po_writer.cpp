@@ -1,0 +1,132 @@
+#include "po/po_writer.h"
+
+#include "output/utf8.h"
+
+#ifndef LOCALE_KEYS_VERSION
+#define LOCALE_KEYS_VERSION "0"
+#endif
+
+namespace locale_keys {
+
+namespace {
+
+// gettext's line width for comments.
+const size_t kWidth = 79;
+
+void append_escaped(std::string* out, const std::string& text, size_t from, size_t to) {
+  for (size_t i = from; i < to; i++) {
+    // Runs of plain bytes are copied at once.
+    size_t plain = text.find_first_of("\"\\\n\t\r", i);
+    if (plain == std::string::npos || plain > to) plain = to;
+    out->append(text, i, plain - i);
+    if ((i = plain) == to) break;
+    char ch = text[i];
+    switch (ch) {
+      case '"': *out += "\\\""; break;
+      case '\\': *out += "\\\\"; break;
+      case '\n': *out += "\\n"; break;
+      case '\t': *out += "\\t"; break;
+      case '\r': *out += "\\r"; break;
+      default: *out += ch;
+    }
+  }
+}
+
+std::string references(const std::vector<std::string>& refs) {
+  std::string out, line = "#:";
+  for (const std::string& ref : refs) {
+    size_t colon = ref.rfind(':');
+    std::string shown = reference_path(ref.substr(0, colon)) + ref.substr(colon);
+    if (line.size() > 2 && line.size() + 1 + shown.size() > kWidth) {
+      out += line + "\n";
+      line = "#:";
+    }
+    line += " " + shown;
+  }
+  if (line.size() > 2) out += line + "\n";
+  return out;
+}
+
+std::string header(const std::string& project, const std::string& language) {
+  std::string fields = "Project-Id-Version: " + shown_utf8(project) +
+                       "\nPO-Revision-Date: \nLast-Translator: \nLanguage-Team: \n"
+                       "Language: " + shown_utf8(language) +
+                       "\nMIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+                       "Content-Transfer-Encoding: 8bit\nX-Generator: locale_keys " LOCALE_KEYS_VERSION "\n";
+  return "msgid \"\"\n" + po_string("", "msgstr", fields);
+}
+
+}  // namespace
+
+std::string po_string(const std::string& prefix, const std::string& keyword,
+                      const std::string& text) {
+  std::string out = prefix + keyword + " \"";
+  size_t nl = text.find('\n');
+  if (nl == std::string::npos || nl + 1 == text.size()) {
+    append_escaped(&out, text, 0, text.size());
+    return out + "\"\n";
+  }
+  out += "\"\n";
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    out += prefix + "\"";
+    append_escaped(&out, text, at, end);
+    out += "\"\n";
+    at = end;
+  }
+  return out;
+}
+
+std::string shown_utf8(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = utf8_sequence_length(text, i);
+    unsigned char ch = (unsigned char)text[i];
+    if (n == 0 || (n == 1 && (ch < 0x20 || ch == 0x7f))) {
+      out += "\xef\xbf\xbd";
+      i += n == 0 ? 1 : n;
+      continue;
+    }
+    out.append(text, i, n);
+    i += n;
+  }
+  return out;
+}
+
+std::string reference_path(const std::string& path) {
+  std::string shown = shown_utf8(path);
+  return shown.find(' ') != std::string::npos ? "\xe2\x81\xa8" + shown + "\xe2\x81\xa9" : shown;
+}
+
+PoWriter::PoWriter(const std::vector<SourceMessage>& messages, const std::string& project)
+    : project_(project) {
+  shared_.reserve(messages.size());
+  for (const SourceMessage& m : messages) {
+    std::string text = "\n" + references(m.references);
+    if (m.format == FormatFlag::kCFormat) text += "#, c-format\n";
+    if (m.format == FormatFlag::kNoCFormat) text += "#, no-c-format\n";
+    text += po_string("", "msgctxt", m.key);
+    text += po_string("", "msgid", m.text);
+    shared_.push_back(std::move(text));
+  }
+}
+
+std::string PoWriter::write(const TargetCatalog* catalog) const {
+  std::string out = header(project_, catalog ? catalog->language : "");
+  for (size_t i = 0; i < shared_.size(); i++) {
+    out += shared_[i];
+    out += po_string("", "msgstr", catalog ? catalog->targets[i] : "");
+  }
+  if (catalog) {
+    for (const auto& [key, text] : catalog->obsolete) {
+      out += "\n";
+      out += po_string("#~ ", "msgctxt", key);
+      out += po_string("#~ ", "msgid", text);
+      out += po_string("#~ ", "msgstr", text);
+    }
+  }
+  return out;
+}
+
+}  // namespace locale_keys

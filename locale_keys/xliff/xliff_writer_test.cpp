@@ -1,0 +1,63 @@
+#include "xliff/xliff_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace locale_keys {
+namespace {
+
+const std::vector<SourceMessage> kMessages = {
+    {"menu start", "Start <now> & \"go\"\r", {"src/a.c:3"}, FormatFlag::kNone},
+    {"two", "A\n\tB", {}, FormatFlag::kNone},
+};
+const TargetCatalog kCatalog{"pt_BR", "locales/pt_BR.txt", {"Iniciar", ""}, {{"old", "x"}}};
+
+TEST(XliffWriterTest, Version12) {
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+      "  <file original=\"locales/pt_BR.txt\" source-language=\"en\" target-language=\"pt-BR\" "
+      "datatype=\"plaintext\">\n    <body>\n"
+      "      <trans-unit id=\"menu.20start\" resname=\"menu start\" xml:space=\"preserve\">\n"
+      "        <source>Start &lt;now&gt; &amp; \"go\"&#13;</source>\n"
+      "        <target state=\"translated\">Iniciar</target>\n"
+      "        <context-group purpose=\"location\"><context context-type=\"sourcefile\">src/a.c</context>"
+      "<context context-type=\"linenumber\">3</context></context-group>\n"
+      "      </trans-unit>\n"
+      "      <trans-unit id=\"two\" resname=\"two\" xml:space=\"preserve\">\n"
+      "        <source>A\n\tB</source>\n"
+      "        <target state=\"needs-translation\"></target>\n"
+      "      </trans-unit>\n"
+      "    </body>\n  </file>\n</xliff>\n",
+      XliffWriter(kMessages, XliffVersion::k12).write(kCatalog));
+}
+
+TEST(XliffWriterTest, Version20) {
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\" srcLang=\"en\" trgLang=\"pt-BR\">\n"
+      "  <file id=\"f1\" original=\"locales/pt_BR.txt\">\n"
+      "    <unit id=\"menu.20start\" name=\"menu start\" xml:space=\"preserve\">\n"
+      "      <notes>\n        <note category=\"location\">src/a.c:3</note>\n      </notes>\n"
+      "      <segment state=\"translated\">\n"
+      "        <source>Start &lt;now&gt; &amp; \"go\"&#13;</source>\n"
+      "        <target>Iniciar</target>\n"
+      "      </segment>\n    </unit>\n"
+      "    <unit id=\"two\" name=\"two\" xml:space=\"preserve\">\n"
+      "      <segment state=\"initial\">\n        <source>A\n\tB</source>\n      </segment>\n    </unit>\n"
+      "  </file>\n</xliff>\n",
+      XliffWriter(kMessages, XliffVersion::k20).write(kCatalog));
+}
+
+TEST(XliffWriterTest, IdsAndLanguageTags) {
+  EXPECT_EQ("menu_start-2", unit_id("menu_start-2"));
+  EXPECT_EQ("a.2Eb.3Ac.C3.A9", unit_id("a.b:c\xc3\xa9"));
+  EXPECT_EQ(".", unit_id(""));
+  EXPECT_EQ("attr &quot;&#9;&#10;&#13;", xml_escaped("attr \"\t\n\r", true));
+  const std::vector<std::pair<std::string, std::string>> tags = {
+      {"de", "de"}, {"pt_BR", "pt-BR"}, {"sr-Latn-RS", "sr-Latn-RS"}, {"zh_Hant", "zh-Hant"},
+      {"t00", ""},  {"de_", ""},        {"a b", ""},                  {"toolongname", ""}, {"", ""}};
+  for (const auto& [name, tag] : tags) EXPECT_EQ(tag, language_tag(name)) << name;
+}
+
+}  // namespace
+}  // namespace locale_keys

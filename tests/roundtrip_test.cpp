@@ -1,0 +1,278 @@
+// End-to-end: `locale_keys export` and `import`, checked with tools nobody
+// here wrote: gettext's msgfmt, msgcat and msgmerge, translate-toolkit's
+// pofilter, polib, lxml, and xmllint with the OASIS XLIFF schemas. A test
+// whose tool is missing is skipped.
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "project_tree.h"
+#include "test_util.h"
+
+namespace {
+
+const char kPython[] = "/usr/bin/python3";
+const char kEditScript[] = LOCALE_KEYS_SOURCE_DIR "/tests/roundtrip_edit.py";
+const char kSchemas[] = "/usr/share/php/Symfony/Component/Translation/Resources/schemas";
+
+bool Have(const std::string& command) {
+  return system(("command -v '" + command + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool HaveEditTools() {
+  return system((std::string(kPython) + " -c 'import polib, lxml' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs `command` in a shell in `dir`; its standard output, and its status.
+std::string Shell(const std::string& dir, const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(("cd '" + dir + "' && " + command).c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  int s = pclose(p);
+  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return out;
+}
+
+class RoundTripTest : public ProjectTree {
+ protected:
+  // Every file of the tree with a hash of its bytes, in name order.
+  std::string Hashes() const {
+    return Shell(root_, "find . -type f -print0 | sort -z | xargs -0 sha256sum");
+  }
+  RunResult Export(const std::vector<std::string>& extra) const {
+    std::vector<std::string> args = {"export", "-o", "out"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCompanion(args);
+  }
+  RunResult Import(const std::vector<std::string>& files, bool write = false) const {
+    std::vector<std::string> args = {"import"};
+    if (write) args.push_back("--write");
+    args.insert(args.end(), files.begin(), files.end());
+    return RunCompanion(args);
+  }
+  // An XML catalog that points the schemas' import of xml.xsd at the local copy.
+  std::string Catalog() {
+    std::string local = std::string(kSchemas) + "/xml.xsd";
+    std::string catalog = base_ + "/catalog.xml";
+    WriteFile(catalog,
+              "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+              "<system systemId=\"http://www.w3.org/2001/xml.xsd\" uri=\"" + local + "\"/>\n"
+              "<uri name=\"http://www.w3.org/2001/xml.xsd\" uri=\"" + local + "\"/>\n"
+              "<system systemId=\"" + kSchemas + "/informativeCopiesOf3rdPartySchemas/w3c/xml.xsd\" uri=\"" +
+              local + "\"/>\n<uri name=\"" + kSchemas +
+              "/informativeCopiesOf3rdPartySchemas/w3c/xml.xsd\" uri=\"" + local + "\"/>\n</catalog>\n");
+    return catalog;
+  }
+  void CopyExample() {
+    ASSERT_EQ(0, system(("cp -a '" LOCALE_KEYS_SOURCE_DIR "/examples/project/.' '" + root_ + "'").c_str()));
+  }
+};
+
+TEST_F(RoundTripTest, ExampleChecksCleanWithMsgfmtAndPofilter) {
+  if (!Have("msgfmt") || !Have("pofilter")) GTEST_SKIP() << "needs gettext and translate-toolkit";
+  CopyExample();
+  ASSERT_EQ(0, RunCompanion({"lint"}).status);
+  EXPECT_RUN(Export({}), "", "out/de.po: 28 of 28 messages translated\nout/fr.po: 28 of 28 messages translated\n"
+                             "out/locale_keys.pot: 28 messages\n", 0);
+  for (const char* file : {"out/de.po", "out/fr.po", "out/locale_keys.pot"}) {
+    SCOPED_TRACE(file);
+    int status;
+    std::string out = Shell(root_, std::string("msgfmt --check -o /dev/null ") + file + " 2>&1", &status);
+    // A template names no language: msgfmt says so, and passes it.
+    EXPECT_EQ(std::string(file) == "out/locale_keys.pot"
+                  ? "out/locale_keys.pot:2: warning: header field 'Language' still has the initial default value\n"
+                  : "",
+              out);
+    EXPECT_EQ(0, status);
+  }
+  for (const char* file : {"out/de.po", "out/fr.po"}) {
+    int status;
+    EXPECT_EQ("", Shell(root_, std::string("pofilter --progress=none -t printf -t newlines ") + file, &status));
+    EXPECT_EQ(0, status);
+  }
+
+  // A %s where English has %d: lint, msgfmt and pofilter each report it.
+  std::string de = ReadFile(Path("locales/de.txt"));
+  de.replace(de.find("Du hast %d Minuten"), 18, "Du hast %s Minuten");
+  Write("locales/de.txt", de);
+  EXPECT_EQ(1, RunCompanion({"lint"}).status);
+  ASSERT_EQ(0, Export({"de"}).status);
+  int status;
+  std::string msgfmt = Shell(root_, "msgfmt --check -o /dev/null out/de.po 2>&1", &status);
+  EXPECT_EQ(1, status);
+  EXPECT_NE(std::string::npos, msgfmt.find("format specifications in 'msgid' and 'msgstr' for argument 1 are not the same"))
+      << msgfmt;
+  std::string pofilter = Shell(root_, "pofilter --progress=none -t printf -t newlines out/de.po");
+  EXPECT_NE(std::string::npos, pofilter.find("# (pofilter) printf: Different printf variable: %s")) << pofilter;
+  EXPECT_NE(std::string::npos, pofilter.find("msgctxt \"session_done\"")) << pofilter;
+}
+
+TEST_F(RoundTripTest, PolibReadsEveryFieldAsWritten) {
+  if (!HaveEditTools()) GTEST_SKIP() << "needs python3-polib and python3-lxml";
+  Write("locales/en.txt", "[greet]\nSay \"hi\"\t\\ to caf\xc3\xa9\n  second line\n\n[count]\n%d of %s\n[pct]\n100% sure\n");
+  Write("locales/de.txt", "[count]\n%d von %s\n[gone]\nweg\n");
+  // (polib cuts a reference at a space, which gettext encloses in U+2068
+  // and U+2069; so no space here.)
+  Write("src/d\xc3\xa9j\xc3\xa0/c.c", "GetLocaleText(\"greet\")\n\nFormatLocaleText(b, n, \"count\", 1, \"x\") GetLocaleText(\"pct\")\n");
+  ASSERT_EQ(0, Export({}).status);
+  int status;
+  std::string dump = Shell(root_, std::string(kPython) + " " + kEditScript + " po-dump out/de.po", &status);
+  ASSERT_EQ(0, status);
+  nlohmann::json expected = nlohmann::json::parse(R"([
+    {"msgctxt": "greet", "msgid": "Say \"hi\"\t\\ to café\n  second line", "msgstr": "",
+     "occurrences": ["src/déjà/c.c:1"], "flags": [], "obsolete": false},
+    {"msgctxt": "count", "msgid": "%d of %s", "msgstr": "%d von %s",
+     "occurrences": ["src/déjà/c.c:3"], "flags": ["c-format"], "obsolete": false},
+    {"msgctxt": "pct", "msgid": "100% sure", "msgstr": "",
+     "occurrences": ["src/déjà/c.c:3"], "flags": ["no-c-format"], "obsolete": false},
+    {"msgctxt": "gone", "msgid": "weg", "msgstr": "weg", "occurrences": [], "flags": [], "obsolete": true}
+  ])");
+  EXPECT_EQ(expected.dump(1), nlohmann::json::parse(dump).dump(1));
+}
+
+TEST_F(RoundTripTest, XliffValidatesAgainstTheOasisSchemas) {
+  struct stat st;
+  if (!Have("xmllint") || stat((std::string(kSchemas) + "/xml.xsd").c_str(), &st) != 0)
+    GTEST_SKIP() << "needs xmllint and the schemas of php-symfony-translation";
+  CopyExample();
+  Write("locales/pt_BR.txt", "[menu_start]\nIniciar <agora> & \"j\xc3\xa1\"\n[old]\nx\n");
+  Write("locales/t00.txt", "[menu_start]\nx\n");
+  const std::string env = "XML_CATALOG_FILES='" + Catalog() + "' ";
+  for (const auto& [format, schema] : std::vector<std::pair<std::string, std::string>>{
+           {"xliff", "xliff-core-1.2-strict.xsd"}, {"xliff2", "xliff-core-2.0.xsd"}}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(0, Export({"--format=" + format}).status);
+    for (const char* lang : {"de", "fr", "pt_BR", "t00"}) {
+      int status;
+      std::string out = Shell(root_, env + "xmllint --noout --nonet --schema " + kSchemas + "/" + schema +
+                                         " out/" + lang + ".xlf 2>&1", &status);
+      EXPECT_EQ("out/" + std::string(lang) + ".xlf validates\n", out);
+      EXPECT_EQ(0, status);
+    }
+  }
+}
+
+// Each bad input: a clear reason with its place, exit status 2, and not a
+// byte written, with or without --write.
+TEST_F(RoundTripTest, BadInputWritesNothing) {
+  const std::string header = "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n";
+  const std::string prefix = "locale_keys: refusing to import: ";
+  struct Row {
+    const char* name;
+    std::string file, content, err;
+  };
+  const std::vector<Row> rows = {
+      {"truncated PO", "de.po", header + "msgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Los",
+       prefix + "de.po:6: end-of-file within string\n"},
+      {"duplicate context", "de.po",
+       header + "msgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Los geht's\"\n\n"
+                "msgctxt \"menu_start\"\nmsgid \"Start\"\nmsgstr \"Anfang\"\n",
+       prefix + "de.po:10: key [menu_start] comes a second time (first at line 6)\n"},
+      {"XLIFF that is not XML", "de.xlf", "<xliff version=\"1.2\">\n<file>\n</xliff>\n",
+       prefix + "de.xlf:4: Premature end of data in tag xliff line 1\n"},
+      {"a text holding a header line", "de.po",
+       header + "msgctxt \"tutorial_step_intro\"\nmsgid \"\"\n\"Sit comfortably and close your eyes.\\n\"\n"
+                "\"Follow the circle with your breath.\"\nmsgstr \"\"\n\"Setz dich.\\n\"\n\"[app_title]\"\n",
+       prefix + "de.po:8: the text of [tutorial_step_intro] cannot be held by a locale file: its line 2 "
+                "would read as the header of [app_title]\n"},
+      {"a language the project lacks", "x.po",
+       "msgid \"\"\nmsgstr \"Language: es\\n\"\n\nmsgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Empezar\"\n",
+       prefix + "x.po is for language 'es', which the project lacks: there is no locales/es.txt, and "
+                "locales/index.txt does not list it\n"},
+      {"English", "en.po", "msgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Begin\"\n",
+       prefix + "en.po is for English, the source, which import does not change\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    CopyExample();
+    // A good file beside the bad one: it is not applied either.
+    Write("good.po", header + "msgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Los geht's\"\n");
+    Write(row.file, row.content);
+    const std::string before = Hashes();
+    EXPECT_RUN(Import({"good.po", row.file}), "", row.err, 2);
+    EXPECT_RUN(Import({"good.po", row.file}, true), "", row.err, 2);
+    EXPECT_EQ(before, Hashes());
+  }
+}
+
+TEST_F(RoundTripTest, FuzzyTextsAndWarnings) {
+  Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n");
+  Write("locales/de.txt", "[a]\nA-de\n");
+  Write("de.po",
+        "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n#, fuzzy\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"A-neu\"\n\n"
+        "msgctxt \"b\"\nmsgid \"Old B\"\nmsgstr \"B-de\"\n\nmsgctxt \"zz\"\nmsgid \"Z\"\nmsgstr \"Z-de\"\n\n"
+        "msgid \"no context\"\nmsgstr \"x\"\n");
+  const std::string warnings =
+      "de.po:11: warning: the text of [b] was made for other English text than locales/en.txt has now\n"
+      "de.po:15: warning: key [zz] is not in English; skipped\n";
+  EXPECT_RUN(Import({"de.po"}),
+             "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -1,2 +1,4 @@\n [a]\n A-de\n+[b]\n+B-de\n",
+             warnings + "de.po: 1 fuzzy text skipped (--include-fuzzy imports them)\n", 1);
+  EXPECT_RUN(RunCompanion({"import", "--include-fuzzy", "--write", "de.po"}), "",
+             warnings + "locales/de.txt: 1 text changed, 1 entry added\n", 0);
+  EXPECT_EQ("[a]\nA-neu\n[b]\nB-de\n", ReadFile(Path("locales/de.txt")));
+}
+
+TEST_F(RoundTripTest, NewLanguageListedInTheIndex) {
+  CopyExample();
+  ASSERT_EQ(0, Export({"--format=xliff2", "de"}).status);
+  std::string xlf = ReadFile(Path("out/de.xlf"));
+  // A translator's new language, from the German file: trgLang "es".
+  xlf.replace(xlf.find("trgLang=\"de\""), 12, "trgLang=\"es\"");
+  Write("es.xlf", xlf);
+  EXPECT_EQ(2, Import({"es.xlf"}).status);
+  Write("locales/index.txt", ReadFile(Path("locales/index.txt")) + "es Espa\xc3\xb1ol\n");
+  RunResult dry = Import({"es.xlf"});
+  EXPECT_EQ(1, dry.status);
+  const std::string head = "--- /dev/null\n+++ b/locales/es.txt\n@@ -0,0 +1,57 @@\n+[app_title]\n+Olvessa\n";
+  EXPECT_EQ(head, dry.out.substr(0, head.size()));
+  EXPECT_RUN(Import({"es.xlf"}, true), "", "locales/es.txt: 0 texts changed, 28 entries added\n", 0);
+  EXPECT_RUN(RunCompanion({"check"}), kPassed, "", 0);
+  if (system("command -v patch >/dev/null 2>&1") == 0) {
+    // The diff of a new file creates it under patch too.
+    ASSERT_EQ(0, remove(Path("locales/es.txt").c_str()));
+    WriteFile(base_ + "/es.diff", dry.out);
+    ASSERT_EQ(0, system(("cd '" + root_ + "' && patch -s -p1 < ../es.diff").c_str()));
+    EXPECT_RUN(Import({"es.xlf"}), "", "", 0);
+  }
+}
+
+TEST_F(RoundTripTest, NoLocation) {
+  Write("locales/en.txt", "[a]\n%d of %s\n");
+  Write("locales/de.txt", "[a]\n%d von %s\n");
+  Write("src/a.c", "FormatLocaleText(b, n, \"a\", 1, \"x\");\n");
+  for (const auto& [format, file] : std::vector<std::pair<std::string, std::string>>{
+           {"po", "out/de.po"}, {"xliff", "out/de.xlf"}, {"xliff2", "out/de.xlf"}}) {
+    ASSERT_EQ(0, Export({"--format=" + format}).status);
+    EXPECT_NE(std::string::npos, ReadFile(Path(file)).find("src/a.c")) << format;
+    ASSERT_EQ(0, Export({"--format=" + format, "--no-location"}).status);
+    std::string text = ReadFile(Path(file));
+    EXPECT_EQ(std::string::npos, text.find("src/a.c")) << format;
+    // Which keys are formats still comes from the sources.
+    if (format == "po") {
+      EXPECT_NE(std::string::npos, text.find("#, c-format\nmsgctxt \"a\"\n"));
+    }
+  }
+}
+
+TEST_F(RoundTripTest, UsageErrors) {
+  CopyExample();
+  EXPECT_RUN(RunCompanion({"import"}), "",
+             "locale_keys: FILE is required (see 'locale_keys import --help')\n", 2);
+  EXPECT_RUN(Export({"xx"}), "", "locale_keys: no translation 'xx' (locales/xx.txt)\n", 2);
+  EXPECT_RUN(Export({"--format=csv"}), "",
+             "locale_keys: --format: csv not in {po,xliff,xliff2} (see 'locale_keys export --help')\n", 2);
+}
+
+}  // namespace
