@@ -1,6 +1,5 @@
 #include "project.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -22,18 +21,17 @@ bool enter_project(const std::string& dir) {
   return true;
 }
 
+namespace {
+
+void add_translation(const char* name, const char* path, void* files) {
+  static_cast<std::vector<TranslationFile>*>(files)->push_back({name, path});
+}
+
+}  // namespace
+
 bool list_translations(std::vector<TranslationFile>* files) {
   files->clear();
-  DIR* dir = opendir(kLocalesDir);
-  if (!dir) return false;
-  while (struct dirent* entry = readdir(dir)) {
-    if (!is_translation_file_name(entry->d_name)) continue;
-    char path[512];
-    snprintf(path, sizeof path, "%s/%s", kLocalesDir, entry->d_name);
-    files->push_back({entry->d_name, path});
-  }
-  closedir(dir);
-  return true;
+  return list_translation_files(add_translation, files) != 0;
 }
 
 bool list_translations_by_name(std::vector<TranslationFile>* files) {

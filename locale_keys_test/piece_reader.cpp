@@ -7,14 +7,6 @@
 
 #include "regular_file.h"
 
-size_t piece_length(const char* bytes, size_t avail, size_t piece_max, int at_eof) {
-  if (avail == 0) return 0;
-  size_t limit = avail < piece_max ? avail : piece_max;
-  const char* nl = (const char*)memchr(bytes, '\n', limit);
-  if (nl) return (size_t)(nl - bytes) + 1;
-  return avail >= piece_max || at_eof ? limit : 0;
-}
-
 int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
   int fd = open_regular_file(AT_FDCWD, path, 0, nullptr);
   if (fd < 0) return 0;

@@ -1,8 +1,6 @@
 // Reads a regular file in line pieces, without ever blocking on what it opens.
 //
-// A piece is what fgets(buf, piece_max + 1, f) would return: the bytes up to
-// and including the next newline, but at most piece_max bytes, so a longer
-// line arrives as several pieces. Only the newline byte ends a piece. The
+// Pieces are cut by piece_length (locale_keys_core/locale_format.h). The
 // reader reads in large blocks into its own fixed buffer, so the number of
 // read calls does not grow with the number of lines.
 #ifndef LOCALE_KEYS_TEST_PIECE_READER_H_
@@ -10,20 +8,14 @@
 
 #include <stddef.h>
 
+#include "locale_keys_core/locale_format.h"
+
 // Bytes the reader holds at once; at least twice the largest piece. (The
 // fuzzing build makes it small, so that short inputs cross many fills.)
 #ifndef LOCALE_KEYS_PIECE_BUFFER
 #define LOCALE_KEYS_PIECE_BUFFER (64 * 1024)
 #endif
 const size_t kPieceReaderBuffer = LOCALE_KEYS_PIECE_BUFFER;
-
-// The length of the piece that starts at `bytes`, of which `avail` are at
-// hand: up to and including the first newline among the first piece_max
-// bytes; else piece_max bytes; else, when no more bytes follow (`at_eof`),
-// all `avail`. Returns 0 when more bytes are needed to tell, and when
-// `avail` is 0. This is the one rule for splitting into pieces: the reader
-// below and every program that must count lines as the test does use it.
-size_t piece_length(const char* bytes, size_t avail, size_t piece_max, int at_eof);
 
 struct piece_reader {
   int fd;

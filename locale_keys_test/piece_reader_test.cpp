@@ -76,29 +76,6 @@ TEST_F(PieceReaderTest, MatchesFgetsOnRandomFiles) {
   }
 }
 
-TEST(PieceLengthTest, Cases) {
-  struct Row {
-    const char* bytes;
-    size_t piece_max;
-    int at_eof;
-    size_t length;
-  };
-  const Row rows[] = {
-      {"ab\ncd", 8, 0, 3},   // up to and including the newline
-      {"\n", 8, 0, 1},
-      {"abcd", 8, 0, 0},      // no newline yet: more bytes may bring one
-      {"abcd", 8, 1, 4},      // the end of input ends the piece
-      {"abcdefgh", 8, 0, 8},  // piece_max bytes without a newline
-      {"abcdefg\n", 8, 0, 8},  // the newline is the last byte of a full piece
-      {"abcdefgh\n", 8, 1, 8},  // one byte too many: the newline is the next piece
-      {"a\rb\r", 8, 1, 4},    // only the newline byte ends a piece
-      {"", 8, 1, 0},
-  };
-  for (const Row& row : rows)
-    EXPECT_EQ(row.length, piece_length(row.bytes, strlen(row.bytes), row.piece_max, row.at_eof))
-        << row.bytes;
-}
-
 TEST_F(PieceReaderTest, EmptyFileHasNoPieces) {
   WriteFile(dir_ + "/empty", "");
   EXPECT_EQ(std::vector<std::string>(), ReaderPieces(dir_ + "/empty", 511));

@@ -9,10 +9,6 @@
 #include "scan/call_scan.h"
 #include "scan/source_walk.h"
 
-const char kEnglishPath[] = "locales/en.txt";
-const char kLocalesDir[] = "locales";
-const char* const kSourceRoots[2] = {"src", "vendor/dovra/src"};
-
 namespace {
 // Too large for the stack.
 test_run_sets sets;

@@ -4,11 +4,7 @@
 #define LOCALE_KEYS_TEST_TEST_RUN_H_
 
 #include "locale_data/key_set.h"
-
-// The project's paths, relative to its root.
-extern const char kEnglishPath[];      // "locales/en.txt"
-extern const char kLocalesDir[];       // "locales"
-extern const char* const kSourceRoots[2];  // "src", then "vendor/dovra/src"
+#include "locale_keys_core/locale_format.h"
 
 // The sets one run fills; they live as long as the process.
 struct test_run_sets {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "checks/dynamic_keys.h"
 #include "project_tree.h"
 
 namespace {
@@ -97,31 +98,8 @@ TEST_F(ChecksTest, NearlyFullEnglishPasses) {
     en += "[" + key + "]\nvalue\n";
     src += "FormatLocaleText(b, 1, \"" + key + "\");\n";
   }
-  for (const char* k : {"theme_sky", "theme_ocean", "theme_forest", "theme_sunset",
-                        "theme_lavender", "theme_cherry", "theme_dawn", "theme_sage"})
-    en += std::string("[") + k + "]\nv\n";
-  for (int i = 1; i <= 12; i++) en += "[sun_salutation_step_" + std::to_string(i) + "]\nv\n";
-  for (const char* k : {"sync_pull_ok",
-                        "sync_pull_conflict",
-                        "sync_push_ok",
-                        "sync_push_failed",
-                        "sync_sign_failed",
-                        "sync_invalid_account",
-                        "sync_server_unreachable",
-                        "sync_server_error",
-                        "sync_status_connected",
-                        "sync_status_not_set",
-                        "skip_button",
-                        "close_button",
-                        "deleted_sessions",
-                        "tutorial_step_intro",
-                        "tutorial_step_method",
-                        "tutorial_step_breathe",
-                        "tutorial_step_exhale_hold",
-                        "tutorial_step_inhale_hold",
-                        "exercise_zelmit",
-                        "exercise_meditation"})
-    en += std::string("[") + k + "]\nv\n";
+  // The first 40 keys of the core's table of dynamic keys.
+  for (int i = 0; i < 40; i++) en += std::string("[") + kDynamicLocaleKeys[i] + "]\nv\n";
   Write("locales/en.txt", en);
   Write("src/keys.c", src);
   Write("locales/de.txt", en);

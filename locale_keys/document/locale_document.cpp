@@ -33,9 +33,7 @@ void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
   for (size_t at = 0; at < size;) {
     // The loader's piece, with the whole rest of the file at hand.
     size_t piece = piece_length(data + at, size - at, kLocalePieceBytes, 1);
-    const char* nul = (const char*)memchr(data + at, '\0', piece);
-    size_t len = nul ? (size_t)(nul - (data + at)) : piece;
-    trim_newline(data + at, &len);
+    size_t len = piece_text_length(data + at, piece);
     line++;
     if (parse_key_line(data + at, len, key, sizeof key)) {
       if (current) current->end = at;

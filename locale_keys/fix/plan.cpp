@@ -1,7 +1,5 @@
 #include "fix/plan.h"
 
-#include <string.h>
-
 #include <unordered_map>
 
 #include "locale_data/locale_file.h"
@@ -35,12 +33,9 @@ std::string line_ending_of(const std::string& bytes) {
 
 bool line_holds_value(const std::string& line) {
   for (size_t at = 0; at < line.size();) {
-    size_t piece = line.size() - at < kLocalePieceBytes ? line.size() - at : kLocalePieceBytes;
     const char* p = line.data() + at;
-    const char* nul = (const char*)memchr(p, '\0', piece);
-    size_t len = nul ? (size_t)(nul - p) : piece;
-    trim_newline(p, &len);
-    if (line_has_value(p, len)) return true;
+    size_t piece = piece_length(p, line.size() - at, kLocalePieceBytes, 1);
+    if (line_has_value(p, piece_text_length(p, piece))) return true;
     at += piece;
   }
   return false;

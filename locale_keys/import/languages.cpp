@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "checks/translations.h"
+#include "locale_keys_core/locale_format.h"
 
 namespace locale_keys {
 

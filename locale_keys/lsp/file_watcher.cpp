@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "lsp/project_root.h"
-#include "scan/source_walk.h"
+#include "locale_keys_core/locale_format.h"
 
 namespace locale_keys::lsp {
 
@@ -47,10 +47,7 @@ bool is_locale_name(const std::string& name) {
   return project_file_kind("locales/" + name) != ProjectFile::kOther;
 }
 
-bool is_source_name(const std::string& name) {
-  return name.size() > 2 && name[name.size() - 2] == '.' &&
-         (name.back() == 'c' || name.back() == 'h');
-}
+bool is_source_name(const std::string& name) { return is_source_file_name(name.c_str()) != 0; }
 
 }  // namespace
 

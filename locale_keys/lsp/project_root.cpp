@@ -7,10 +7,8 @@
 
 #include <algorithm>
 
-#include "checks/translations.h"
+#include "locale_keys_core/locale_format.h"
 #include "output/writers.h"
-#include "scan/source_walk.h"
-#include "test_run.h"
 
 namespace locale_keys::lsp {
 
@@ -107,9 +105,7 @@ ProjectFile project_file_kind(const std::string& path) {
   }
   size_t slash = path.rfind('/');
   std::string name = path.substr(slash + 1);
-  bool source_name = name.size() > 2 && name[name.size() - 2] == '.' &&
-                     (name.back() == 'c' || name.back() == 'h');
-  if (!source_name) return ProjectFile::kOther;
+  if (!is_source_file_name(name.c_str())) return ProjectFile::kOther;
   for (const char* root : kSourceRoots)
     if (starts_with(path, std::string(root) + "/")) return ProjectFile::kSource;
   return ProjectFile::kOther;

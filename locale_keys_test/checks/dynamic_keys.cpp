@@ -1,13 +1,10 @@
 #include "checks/dynamic_keys.h"
 
-#include <stdio.h>
-
 #include "findings.h"
 
-namespace {
-
-// Keys chosen at run time: per exercise, theme, sync result and the like.
-const char* const keys[] = {
+// Keys chosen at run time: per exercise, theme, sync result and the like;
+// then the steps of the sun salutation, numbered from 1, and the tutorial's.
+const char* const kDynamicLocaleKeys[kDynamicLocaleKeyCount] = {
     "exercise_zelmit",
     "exercise_meditation",
     "exercise_sun_salutation",
@@ -64,32 +61,32 @@ const char* const keys[] = {
     "theme_mono",
     "theme_mint",
     "theme_cobalt",
+    "sun_salutation_step_1",
+    "sun_salutation_step_2",
+    "sun_salutation_step_3",
+    "sun_salutation_step_4",
+    "sun_salutation_step_5",
+    "sun_salutation_step_6",
+    "sun_salutation_step_7",
+    "sun_salutation_step_8",
+    "sun_salutation_step_9",
+    "sun_salutation_step_10",
+    "sun_salutation_step_11",
+    "sun_salutation_step_12",
+    "tutorial_step_intro",
+    "tutorial_step_method",
+    "tutorial_step_breathe",
+    "tutorial_step_exhale_hold",
+    "tutorial_step_inhale_hold",
 };
-static_assert(sizeof keys / sizeof keys[0] == 56, "the dynamic key table has 56 keys");
-
-// The steps of the sun salutation, numbered from 1.
-const int kSunSalutationSteps = 12;
-
-const char* const tutorial_keys[] = {
-    "tutorial_step_intro",       "tutorial_step_method",      "tutorial_step_breathe",
-    "tutorial_step_exhale_hold", "tutorial_step_inhale_hold",
-};
-
-}  // namespace
 
 void add_dynamic_locale_keys(const key_set* english, key_subset* used) {
-  for (const char* key : keys) subset_add_key(used, english, key);
-  char key[kMaxKeyBytes + 1];
-  for (int step = 1; step <= kSunSalutationSteps; step++) {
-    snprintf(key, sizeof key, "sun_salutation_step_%d", step);
-    subset_add_key(used, english, key);
-  }
-  for (const char* tutorial_key : tutorial_keys) subset_add_key(used, english, tutorial_key);
+  for (const char* key : kDynamicLocaleKeys) subset_add_key(used, english, key);
 }
 
 void check_unused_english_keys(const key_set* english, const key_subset* used) {
   if (!english || !used) return;
   for (int i = 0; i < english->count; i++) {
-    if (!used->member[i]) report_unused_key("locales/en.txt", english->lines[i], keys_at(english, i));
+    if (!used->member[i]) report_unused_key(kEnglishPath, english->lines[i], keys_at(english, i));
   }
 }

@@ -4,6 +4,13 @@
 
 #include "locale_data/key_set.h"
 
+// The number of dynamic keys.
+const int kDynamicLocaleKeyCount = 73;
+
+// The dynamic keys, in the order they are added: the keys the application
+// builds at run time or passes through variables.
+extern const char* const kDynamicLocaleKeys[kDynamicLocaleKeyCount];
+
 // Adds to `used` (a subset of `english`) each dynamic key that `english`
 // holds: the keys the application builds at run time or passes through
 // variables. Keys that English lacks are left out.

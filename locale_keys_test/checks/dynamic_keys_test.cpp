@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,71 +11,9 @@
 
 namespace {
 
-// The 73 dynamic keys, in the order they are added.
+// The dynamic keys, in the order they are added.
 std::vector<std::string> DynamicKeys() {
-  std::vector<std::string> keys = {
-      "exercise_zelmit",
-      "exercise_meditation",
-      "exercise_sun_salutation",
-      "meditation_music_download_button",
-      "meditation_music_redownload_button",
-      "sync_alias_title",
-      "sync_alias_change_title",
-      "sync_alias_message",
-      "sync_alias_change_message",
-      "sync_alias_register_button",
-      "sync_alias_save_button",
-      "skip_button",
-      "close_button",
-      "sync_review_using_remote",
-      "sync_review_keeping_local",
-      "habit_stats_no_rounds_month",
-      "habit_stats_no_rounds_week",
-      "habit_stats_day_singular",
-      "habit_stats_day_plural",
-      "session_count_singular",
-      "session_count_plural",
-      "practice_home_minutes",
-      "practice_home_repetitions",
-      "practice_home_zelmit_metadata",
-      "habit_session_total_count",
-      "habit_day_total_count_suffix",
-      "deleted_sessions",
-      "sync_pull_ok",
-      "sync_pull_conflict",
-      "sync_push_ok",
-      "sync_push_failed",
-      "sync_sign_failed",
-      "sync_invalid_account",
-      "sync_server_unreachable",
-      "sync_server_error",
-      "sync_status_connected",
-      "sync_status_not_set",
-      "tray_show_olvessa",
-      "tray_hide_olvessa",
-      "tray_mark_complete",
-      "tray_meditation_paused",
-      "tray_meditation_left",
-      "tray_sun_salutation",
-      "tray_sun_salutation_paused",
-      "theme_sky",
-      "theme_ocean",
-      "theme_forest",
-      "theme_sunset",
-      "theme_lavender",
-      "theme_cherry",
-      "theme_dawn",
-      "theme_sage",
-      "theme_sepia",
-      "theme_mono",
-      "theme_mint",
-      "theme_cobalt",
-  };
-  for (int i = 1; i <= 12; i++) keys.push_back("sun_salutation_step_" + std::to_string(i));
-  for (const char* k : {"tutorial_step_intro", "tutorial_step_method", "tutorial_step_breathe",
-                        "tutorial_step_exhale_hold", "tutorial_step_inhale_hold"})
-    keys.push_back(k);
-  return keys;
+  return std::vector<std::string>(kDynamicLocaleKeys, kDynamicLocaleKeys + kDynamicLocaleKeyCount);
 }
 
 // The keys of `english` that `used` holds, in English order.
@@ -98,9 +37,25 @@ class DynamicKeysTest : public testing::Test {
 key_set DynamicKeysTest::english_;
 key_subset DynamicKeysTest::used_;
 
+TEST(DynamicKeyTableTest, SeventyThreeDistinctKeysWithTheNumberedSteps) {
+  const std::vector<std::string> keys = DynamicKeys();
+  ASSERT_EQ(73u, keys.size());
+  EXPECT_EQ(73u, std::set<std::string>(keys.begin(), keys.end()).size());
+  // The sun salutation's steps, numbered from 1 to 12, then the tutorial's.
+  for (int step = 1; step <= 12; step++)
+    EXPECT_EQ("sun_salutation_step_" + std::to_string(step), keys[55 + (size_t)step]);
+  EXPECT_EQ((std::vector<std::string>{"tutorial_step_intro", "tutorial_step_method",
+                                      "tutorial_step_breathe", "tutorial_step_exhale_hold",
+                                      "tutorial_step_inhale_hold"}),
+            std::vector<std::string>(keys.end() - 5, keys.end()));
+  for (const std::string& key : keys) {
+    EXPECT_FALSE(key.empty());
+    EXPECT_LE(key.size(), (size_t)kMaxKeyBytes) << key;
+  }
+}
+
 TEST_F(DynamicKeysTest, AddsEveryDynamicKeyEnglishHolds) {
   std::vector<std::string> expected = DynamicKeys();
-  ASSERT_EQ(73u, expected.size());
   for (const auto& k : expected) keys_add(&english_, k.c_str());
   add_dynamic_locale_keys(&english_, &used_);
   EXPECT_EQ(expected, UsedKeys(english_, used_));

@@ -7,10 +7,17 @@
 #include "findings.h"
 #include "locale_data/locale_file.h"
 
-int is_translation_file_name(const char* name) {
-  size_t len = strlen(name);
-  return len > 4 && strcmp(name + len - 4, ".txt") == 0 && strcmp(name, "en.txt") != 0 &&
-         strcmp(name, "index.txt") != 0;
+int list_translation_files(translation_visitor visit, void* context) {
+  DIR* dir = opendir(kLocalesDir);
+  if (!dir) return 0;
+  char path[kMaxPathBytes + 1];
+  while (struct dirent* entry = readdir(dir)) {
+    if (!is_translation_file_name(entry->d_name)) continue;
+    snprintf(path, sizeof path, "%s/%s", kLocalesDir, entry->d_name);
+    visit(entry->d_name, path, context);
+  }
+  closedir(dir);
+  return 1;
 }
 
 void check_locale_file(const key_set* english, const char* path) {
@@ -24,18 +31,18 @@ void check_locale_file(const key_set* english, const char* path) {
   }
 }
 
+namespace {
+
+void check_listed(const char*, const char* path, void* english) {
+  check_locale_file(static_cast<const key_set*>(english), path);
+}
+
+}  // namespace
+
 int check_translation_files(const key_set* english) {
-  DIR* dir = opendir("locales");
-  if (!dir) {
-    report_locales_unreadable("locales");
+  if (!list_translation_files(check_listed, const_cast<key_set*>(english))) {
+    report_locales_unreadable(kLocalesDir);
     return 0;
   }
-  char path[512];
-  while (struct dirent* entry = readdir(dir)) {
-    if (!is_translation_file_name(entry->d_name)) continue;
-    snprintf(path, sizeof path, "locales/%s", entry->d_name);
-    check_locale_file(english, path);
-  }
-  closedir(dir);
   return 1;
 }

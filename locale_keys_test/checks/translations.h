@@ -1,12 +1,19 @@
-// The translation check: every translation in "locales" has every English key.
+// The translations: listing them, and the check that each has every English
+// key.
 #ifndef LOCALE_KEYS_TEST_CHECKS_TRANSLATIONS_H_
 #define LOCALE_KEYS_TEST_CHECKS_TRANSLATIONS_H_
 
 #include "locale_data/key_set.h"
 
-// Returns 1 if `name` (an entry of "locales") names a translation file:
-// longer than 4 bytes, ends in ".txt", and neither "en.txt" nor "index.txt".
-int is_translation_file_name(const char* name);
+// Receives one translation file of a listing: `name`, the entry of
+// "locales" (such as "de.txt"), and `path`, "locales/<name>" as the test
+// names it, with the listing's `context`.
+typedef void (*translation_visitor)(const char* name, const char* path, void* context);
+
+// Lists "locales" and calls `visit` for each translation file
+// (is_translation_file_name), in the order the listing yields them.
+// Returns 1 when the directory was listed, 0 when it cannot be opened.
+int list_translation_files(translation_visitor visit, void* context);
 
 // Lists "locales" and runs check_locale_file on every translation file in
 // listing order. Returns 1 when the directory was listed; when it cannot

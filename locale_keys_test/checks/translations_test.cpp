@@ -9,19 +9,6 @@
 
 namespace {
 
-TEST(TranslationFileNameTest, Table) {
-  static const struct {
-    const char* name;
-    int selected;
-  } kCases[] = {
-      {"de.txt", 1},     {"a.txt", 1},     {"EN.txt", 1},    {"En.txt", 1}, {"Index.txt", 1},
-      {"en.txt.txt", 1}, {"pt-BR.txt", 1}, {".a.txt", 1},    {".txt", 0},   {"en.txt", 0},
-      {"index.txt", 0},  {"x.TXT", 0},     {"y.txt.bak", 0}, {"txt", 0},    {"a.tx", 0},
-      {"atxt", 0},       {"", 0},
-  };
-  for (const auto& c : kCases) EXPECT_EQ(c.selected, is_translation_file_name(c.name)) << c.name;
-}
-
 class CheckLocaleFileTest : public testing::Test {
  protected:
   void SetUp() override {

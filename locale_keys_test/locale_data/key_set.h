@@ -16,10 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Most keys one set holds.
-const int kMaxKeys = 2048;
-// Most bytes in one key; longer keys are cut to this length.
-const int kMaxKeyBytes = 127;
+#include "locale_keys_core/locale_format.h"
 
 // Buckets in the hash index: a power of two, at most half full.
 const int kKeyIndexSize = 2 * kMaxKeys;

@@ -6,30 +6,6 @@
 #include "findings.h"
 #include "piece_reader.h"
 
-void trim_newline(const char* line, size_t* len) {
-  if (!line || !len) return;
-  while (*len > 0 && (line[*len - 1] == '\n' || line[*len - 1] == '\r')) --*len;
-}
-
-int parse_key_line(const char* line, size_t len, char* key, size_t capacity) {
-  if (!line || !key || capacity == 0) return 0;
-  if (len == 0 || line[0] != '[') return 0;
-  const char* close = (const char*)memchr(line, ']', len);
-  if (!close || close == line + 1) return 0;
-  size_t key_len = (size_t)(close - line - 1);
-  if (key_len >= capacity) key_len = capacity - 1;
-  memcpy(key, line + 1, key_len);
-  key[key_len] = '\0';
-  return 1;
-}
-
-int line_has_value(const char* line, size_t len) {
-  if (!line) return 0;
-  size_t i = 0;
-  while (i < len && (line[i] == ' ' || line[i] == '\t')) i++;
-  return i < len && !(len - i == 3 && memcmp(line + i, "---", 3) == 0);
-}
-
 int load_locale_keys(const char* path, key_set* set) {
   // The key of the current entry while it has shown no value line yet, and
   // its header's line.

@@ -11,9 +11,7 @@
 #include <stddef.h>
 
 #include "locale_data/key_set.h"
-
-// Most bytes in one read from a locale file.
-const size_t kLocalePieceBytes = 511;
+#include "locale_keys_core/locale_format.h"
 
 // Clears `set` and loads the keys of the locale file at `path` into it, in
 // order of first appearance, each with the line of its first header.
@@ -23,20 +21,5 @@ const size_t kLocalePieceBytes = 511;
 // the file was opened and every entry has a value; 0 otherwise, or when
 // `set` is absent. The set keeps the keys read also when 0 is returned.
 int load_locale_keys(const char* path, key_set* set);
-
-// Shortens the line of *len bytes at `line` by all its trailing '\n' and
-// '\r' bytes. No effect when `line` or `len` is absent.
-void trim_newline(const char* line, size_t* len);
-
-// Returns 1 if the `len` bytes at `line` are a header line, with its key
-// written to `key` NUL-terminated and cut to capacity-1 bytes; returns 0
-// and leaves `key` untouched otherwise, or when `line` or `key` is absent
-// or capacity is 0.
-int parse_key_line(const char* line, size_t len, char* key, size_t capacity);
-
-// Returns 1 if the `len` bytes at `line` are a value line: something other
-// than "---" remains after the leading spaces and tabs. Returns 0 otherwise
-// and for NULL.
-int line_has_value(const char* line, size_t len);
 
 #endif  // LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_

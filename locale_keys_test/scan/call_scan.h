@@ -14,9 +14,6 @@
 
 #include "locale_data/key_set.h"
 
-// Most bytes in one line piece of a source file.
-const size_t kSourcePieceBytes = 2047;
-
 // Source files are read in blocks of this size. (The fuzzing build makes it
 // small, so that short inputs cross many blocks.)
 #ifndef LOCALE_KEYS_READ_BLOCK

@@ -30,11 +30,6 @@ int on_descent_path(const walk_state* w, const struct stat* st) {
   return 0;
 }
 
-int is_source_name(const char* name) {
-  size_t len = strlen(name);
-  return len > 2 && name[len - 2] == '.' && (name[len - 1] == 'c' || name[len - 1] == 'h');
-}
-
 // Walks the directory open on `fd` (closed here), named `dir`.
 void walk_dir(walk_state* w, int fd, const char* dir) {
   struct stat st;
@@ -69,7 +64,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
     // status call can be saved.
     unsigned char type = entry->d_type;
     if (type == DT_REG) {
-      if (is_source_name(name)) w->visit(fd, name, path, w->context);
+      if (is_source_file_name(name)) w->visit(fd, name, path, w->context);
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
@@ -78,7 +73,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
       if (on_descent_path(w, &st)) continue;
       int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
       if (sub >= 0) walk_dir(w, sub, path);
-    } else if (S_ISREG(st.st_mode) && is_source_name(name)) {
+    } else if (S_ISREG(st.st_mode) && is_source_file_name(name)) {
       w->visit(fd, name, path, w->context);
     }
   }

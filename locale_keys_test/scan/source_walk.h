@@ -13,9 +13,6 @@
 
 #include "locale_data/key_set.h"
 
-// Most bytes in one joined path.
-const int kMaxPathBytes = 511;
-
 // Receives one selected source file of a walk: `name` in the directory
 // open on `dir_fd` (a regular file when the walk saw it; it may have
 // changed since), named `path` (the joined path), and the walk's `context`.
