@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "findings.h"
+#include "locale_keys_core/check_run.h"
 #include "fuzz_input.h"
 #include "reference_scan.h"
 #include "scan/call_scan.h"
@@ -19,13 +19,14 @@ namespace {
 const char* const kEnglish[] = {"known", "also_known",       "a", "a\\", "Known",
                                 "k k",   "\xc3\xa9t\xc3\xa9"};
 
+// The run's English set, filled once.
 const key_set* English() {
-  static key_set english;
-  if (english.count == 0) {
-    for (const char* key : kEnglish) keys_add(&english, key);
-    keys_add(&english, std::string(127, 'k').c_str());
+  key_set* english = &FuzzRun()->english;
+  if (english->count == 0) {
+    for (const char* key : kEnglish) keys_add(english, key);
+    keys_add(english, std::string(127, 'k').c_str());
   }
-  return &english;
+  return english;
 }
 
 std::set<std::string> Marked(const key_subset& used) {
@@ -40,14 +41,15 @@ std::set<std::string> Marked(const key_subset& used) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxFuzzInput) return 0;
   const char* path = InputFile(data, size);
-  static key_subset used;
+  check_run* run = FuzzRun();
+  key_subset& used = run->used;
   std::set<std::string> english;
   for (int i = 0; i < English()->count; i++) english.insert(keys_at(English(), i));
   ReferenceResult expected = ReferenceScan(path, english);
 
   // Report mode: the lines, each with a key English lacks.
   ReportCapture report;
-  scan_locale_calls_in_file(English(), &used, path, kScanReport);
+  scan_locale_calls_in_file(run, path, kScanReport);
   std::string lines = report.Finish();
   FUZZ_CHECK(expected.report == lines, "model:\n" + expected.report + "tool:\n" + lines);
   // Each line ends in "[<key>]"; a key never holds a newline.
@@ -68,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Collect mode: only English keys, and the model's.
   subset_clear(&used);
   ReportCapture quiet;
-  scan_locale_calls_in_file(English(), &used, path, kScanCollect);
+  scan_locale_calls_in_file(run, path, kScanCollect);
   FUZZ_CHECK(quiet.Finish().empty(), "collect mode printed");
   FUZZ_CHECK(Marked(used) == expected.used, "collected keys differ");
 
   // Both modes in one read, as the tool runs them.
   subset_clear(&used);
   ReportCapture both;
-  scan_locale_calls_in_file(English(), &used, path, kScanReport | kScanCollect);
+  scan_locale_calls_in_file(run, path, kScanReport | kScanCollect);
   FUZZ_CHECK(both.Finish() == lines, "both modes printed other lines");
   FUZZ_CHECK(Marked(used) == expected.used, "both modes collected other keys");
   return 0;

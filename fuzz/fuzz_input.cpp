@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "findings.h"
+#include "locale_keys_core/check_run.h"
 
 const char* InputFile(const uint8_t* data, size_t size) {
   static int fd = -1;
@@ -25,9 +25,17 @@ const char* InputFile(const uint8_t* data, size_t size) {
   return path;
 }
 
+check_run* FuzzRun() {
+  static check_run* run = check_run_new(stderr);
+  if (!run) abort();
+  run->failures = 0;
+  return run;
+}
+
 ReportCapture::ReportCapture() : buffer_(nullptr), size_(0), done_(false) {
-  report_file = open_memstream(&buffer_, &size_);
-  if (!report_file) abort();
+  stream_ = open_memstream(&buffer_, &size_);
+  if (!stream_) abort();
+  FuzzRun()->sink.stream = stream_;
 }
 
 ReportCapture::~ReportCapture() {
@@ -37,8 +45,8 @@ ReportCapture::~ReportCapture() {
 
 std::string ReportCapture::Finish() {
   if (!done_) {
-    fclose(report_file);
-    report_file = stderr;
+    FuzzRun()->sink.stream = stderr;
+    fclose(stream_);
     done_ = true;
   }
   return std::string(buffer_ ? buffer_ : "", size_);

@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -17,7 +18,13 @@ const size_t kMaxFuzzInput = 64 * 1024;
 // opens it ("/proc/self/fd/<n>"); the same file is reused for each input.
 const char* InputFile(const uint8_t* data, size_t size);
 
-// Collects the FAIL lines that the tool prints while it lives.
+struct check_run;
+
+// The run the fuzz targets check with: made once, its finding count reset
+// for each input.
+check_run* FuzzRun();
+
+// Collects the FAIL lines that FuzzRun's printer writes while it lives.
 class ReportCapture {
  public:
   ReportCapture();
@@ -26,6 +33,7 @@ class ReportCapture {
   std::string Finish();
 
  private:
+  FILE* stream_;
   char* buffer_;
   size_t size_;
   bool done_;

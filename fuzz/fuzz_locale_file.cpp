@@ -9,18 +9,19 @@
 #include <set>
 #include <string>
 
-#include "findings.h"
+#include "locale_keys_core/check_run.h"
 #include "fuzz_input.h"
 #include "locale_data/locale_file.h"
 #include "reference_locale.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxFuzzInput) return 0;
-  static key_set set;
+  check_run* run = FuzzRun();
+  key_set& set = run->english;
   const char* path = InputFile(data, size);
 
   ReportCapture capture;
-  int result = load_locale_keys(path, &set);
+  int result = load_locale_keys(run, path, &set);
   std::string lines = capture.Finish();
 
   FUZZ_CHECK(set.count >= 0 && set.count <= kMaxKeys, lines);

@@ -6,11 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 #include "checks/translations.h"
 #include "test_run.h"
 
 namespace locale_keys {
+
+RunPtr new_run(finding_handler handler, void* context) {
+  RunPtr run(check_run_new(stderr));
+  if (!run) throw std::bad_alloc();
+  run->sink.handler = handler;
+  run->sink.context = context;
+  return run;
+}
 
 bool enter_project(const std::string& dir) {
   if (dir.empty() || chdir(dir.c_str()) != 0) {

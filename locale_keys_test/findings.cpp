@@ -2,22 +2,16 @@
 
 #include <string.h>
 
-int32_t failures = 0;
-FILE* report_file = stderr;
+#include "locale_keys_core/check_run.h"
 
 namespace {
-
-void print_text(const finding* f, void*) { fwrite(f->text, 1, f->text_len, report_file); }
-
-finding_handler handler = print_text;
-void* handler_context = nullptr;
 
 // Room for the longest line: a 511-byte path, a 127-byte key and the fixed
 // words. A longer path (which no check passes) is cut, never overflowed.
 const size_t kTextBytes = 1024;
 
 // Fills the record's text from the formatted line in `text` and reports it.
-void report(finding* f, char* text, int formatted) {
+void report(check_run* run, finding* f, char* text, int formatted) {
   size_t len = formatted < 0 ? 0 : (size_t)formatted;
   if (len >= kTextBytes) {
     len = kTextBytes - 1;
@@ -25,7 +19,7 @@ void report(finding* f, char* text, int formatted) {
   }
   f->text = text;
   f->text_len = len;
-  report_finding(f);
+  report_finding(run, f);
 }
 
 finding make(finding_rule rule, const char* path, long long line, const char* key,
@@ -53,60 +47,59 @@ const char* rule_id(finding_rule rule) {
   return rule >= 0 && rule < kRuleCount ? ids[rule] : "";
 }
 
-void set_finding_handler(finding_handler h, void* context) {
-  handler = h ? h : print_text;
-  handler_context = h ? context : nullptr;
+void report_finding(check_run* run, const finding* f) {
+  if (run->failures < INT32_MAX) run->failures++;
+  const finding_sink& sink = run->sink;
+  if (sink.handler)
+    sink.handler(f, sink.context);
+  else
+    fwrite(f->text, 1, f->text_len, sink.stream);
 }
 
-void report_finding(const finding* f) {
-  if (failures < INT32_MAX) failures++;
-  handler(f, handler_context);
-}
-
-void report_open_failed(const char* path) {
+void report_open_failed(check_run* run, const char* path) {
   char text[kTextBytes];
   finding f = make(kRuleOpenFailed, path, 0, nullptr, 0);
-  report(&f, text, snprintf(text, sizeof text, "FAIL open %s\n", path));
+  report(run, &f, text, snprintf(text, sizeof text, "FAIL open %s\n", path));
 }
 
-void report_no_value(const char* path, long long line, const char* key) {
+void report_no_value(check_run* run, const char* path, long long line, const char* key) {
   char text[kTextBytes];
   finding f = make(kRuleNoValue, path, line, key, strlen(key));
-  report(&f, text, snprintf(text, sizeof text, "FAIL %s key [%s] has no value\n", path, key));
+  report(run, &f, text, snprintf(text, sizeof text, "FAIL %s key [%s] has no value\n", path, key));
 }
 
-void report_too_many_keys(const char* path, long long line, const char* key) {
+void report_too_many_keys(check_run* run, const char* path, long long line, const char* key) {
   static const char text[] = "FAIL too many locale keys\n";
   finding f = make(kRuleTooManyKeys, path, line, key, strlen(key));
   f.text = text;
   f.text_len = sizeof text - 1;
-  report_finding(&f);
+  report_finding(run, &f);
 }
 
-void report_missing_english_key(const char* path, long long line, long long column,
+void report_missing_english_key(check_run* run, const char* path, long long line, long long column,
                                 const char* key, size_t key_len) {
   char text[kTextBytes];
   finding f = make(kRuleMissingEnglishKey, path, line, key, key_len);
   f.column = column;
-  report(&f, text,
+  report(run, &f, text,
          snprintf(text, sizeof text, "FAIL %s:%lld locale call missing English key [%.*s]\n", path,
                   line, (int)key_len, key));
 }
 
-void report_unused_key(const char* english_path, long long line, const char* key) {
+void report_unused_key(check_run* run, const char* english_path, long long line, const char* key) {
   char text[kTextBytes];
   finding f = make(kRuleUnusedKey, english_path, line, key, strlen(key));
-  report(&f, text, snprintf(text, sizeof text, "FAIL %s unused key [%s]\n", english_path, key));
+  report(run, &f, text, snprintf(text, sizeof text, "FAIL %s unused key [%s]\n", english_path, key));
 }
 
-void report_missing_translation(const char* path, const char* key) {
+void report_missing_translation(check_run* run, const char* path, const char* key) {
   char text[kTextBytes];
   finding f = make(kRuleMissingTranslation, path, 0, key, strlen(key));
-  report(&f, text, snprintf(text, sizeof text, "FAIL %s missing [%s]\n", path, key));
+  report(run, &f, text, snprintf(text, sizeof text, "FAIL %s missing [%s]\n", path, key));
 }
 
-void report_locales_unreadable(const char* locales_dir) {
+void report_locales_unreadable(check_run* run, const char* locales_dir) {
   char text[kTextBytes];
   finding f = make(kRuleLocalesUnreadable, locales_dir, 0, nullptr, 0);
-  report(&f, text, snprintf(text, sizeof text, "FAIL open %s directory\n", locales_dir));
+  report(run, &f, text, snprintf(text, sizeof text, "FAIL open %s directory\n", locales_dir));
 }

@@ -1,11 +1,11 @@
 // Findings as records: what every check reports, and the one function it
 // reports through.
 //
-// A check fills a `finding` and calls report_finding, which counts it in
-// `failures` and hands it to the finding handler. The default handler is
-// the test's own printer: it writes the finding's text line to
-// `report_file`. A program that wants the findings as data (in another
-// output format, say) installs a handler of its own.
+// A check fills a `finding` and calls report_finding with its run, which
+// counts it in the run's `failures` and hands it to the run's sink. The
+// default sink is the test's own printer: it writes the finding's text line
+// to the sink's stream. A program that wants the findings as data (in
+// another output format, say) gives its run a handler of its own.
 #ifndef LOCALE_KEYS_TEST_FINDINGS_H_
 #define LOCALE_KEYS_TEST_FINDINGS_H_
 
@@ -44,35 +44,36 @@ struct finding {
 // The stable id of `rule`, such as "missing-english-key".
 const char* rule_id(finding_rule rule);
 
-// Number of findings reported so far; starts at 0 and only grows. The count
-// stops at INT32_MAX instead of wrapping, so no number of findings can turn
-// a failed run into a passed one.
-extern int32_t failures;
-
-// Where the default handler prints: standard error, unless a test harness
-// points it at a stream of its own.
-extern FILE* report_file;
-
-// Receives every finding; `context` is what set_finding_handler was given.
+// Receives every finding of a run; `context` is the sink's.
 typedef void (*finding_handler)(const finding* f, void* context);
 
-// Installs `handler` for all later findings; NULL restores the default
-// printer.
-void set_finding_handler(finding_handler handler, void* context);
+// Where a run's findings go: to `handler` with `context` when there is one;
+// else the test's own printer writes each finding's text line to `stream`
+// (standard error, for the test).
+struct finding_sink {
+  finding_handler handler;
+  void* context;
+  FILE* stream;
+};
 
-// Counts `f` in `failures` and hands it to the handler.
-void report_finding(const finding* f);
+// One run of the checks (locale_keys_core/check_run.h).
+struct check_run;
+
+// Counts `f` in the run's `failures` (which stops at INT32_MAX instead of
+// wrapping, so no number of findings can turn a failed run into a passed
+// one) and hands it to the run's sink.
+void report_finding(check_run* run, const finding* f);
 
 // The findings of the test's checks: each builds the test's text line and
 // the record, and reports it. `key` is NUL-terminated unless a length is
 // given.
-void report_open_failed(const char* path);
-void report_no_value(const char* path, long long line, const char* key);
-void report_too_many_keys(const char* path, long long line, const char* key);
-void report_missing_english_key(const char* path, long long line, long long column,
+void report_open_failed(check_run* run, const char* path);
+void report_no_value(check_run* run, const char* path, long long line, const char* key);
+void report_too_many_keys(check_run* run, const char* path, long long line, const char* key);
+void report_missing_english_key(check_run* run, const char* path, long long line, long long column,
                                 const char* key, size_t key_len);
-void report_unused_key(const char* english_path, long long line, const char* key);
-void report_missing_translation(const char* path, const char* key);
-void report_locales_unreadable(const char* locales_dir);
+void report_unused_key(check_run* run, const char* english_path, long long line, const char* key);
+void report_missing_translation(check_run* run, const char* path, const char* key);
+void report_locales_unreadable(check_run* run, const char* locales_dir);
 
 #endif  // LOCALE_KEYS_TEST_FINDINGS_H_

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -24,20 +24,21 @@ void Collect(const finding* f, void* context) {
   EXPECT_EQ(kSeverityError, f->severity);
 }
 
-TEST(FindingsTest, EachReporterFillsItsRecord) {
+class FindingsTest : public RunTest {};
+
+TEST_F(FindingsTest, EachReporterFillsItsRecord) {
   std::vector<Seen> seen;
-  failures = 0;
-  set_finding_handler(Collect, &seen);
-  report_open_failed("locales/de.txt");
-  report_no_value("locales/de.txt", 4, "hello");
-  report_too_many_keys("locales/big.txt", 4100, "k2048");
-  report_missing_english_key("src/a.c", 12, 20, "menu_startXYZ", 10);
-  report_unused_key("locales/en.txt", 7, "old");
-  report_missing_translation("locales/fr.txt", "menu");
-  report_locales_unreadable("locales");
-  set_finding_handler(nullptr, nullptr);
-  EXPECT_EQ(7, failures);
-  failures = 0;
+  run_->sink.handler = Collect;
+  run_->sink.context = &seen;
+  report_open_failed(run_, "locales/de.txt");
+  report_no_value(run_, "locales/de.txt", 4, "hello");
+  report_too_many_keys(run_, "locales/big.txt", 4100, "k2048");
+  report_missing_english_key(run_, "src/a.c", 12, 20, "menu_startXYZ", 10);
+  report_unused_key(run_, "locales/en.txt", 7, "old");
+  report_missing_translation(run_, "locales/fr.txt", "menu");
+  report_locales_unreadable(run_, "locales");
+  EXPECT_EQ(7, run_->failures);
+  EXPECT_EQ("", Printed());
 
   const std::vector<Seen> expected = {
       {"open-failed", "locales/de.txt", 0, 0, "(none)", "FAIL open locales/de.txt\n"},
@@ -61,33 +62,27 @@ TEST(FindingsTest, EachReporterFillsItsRecord) {
   }
 }
 
-TEST(FindingsTest, DefaultHandlerPrintsTheTextLine) {
-  StderrCapture err;
-  report_missing_translation("locales/fr.txt", "menu");
-  EXPECT_EQ("FAIL locales/fr.txt missing [menu]\n", err.Finish());
-  EXPECT_EQ(1, failures);
-  failures = 0;
+TEST_F(FindingsTest, DefaultSinkPrintsTheTextLineToTheRunsStream) {
+  report_missing_translation(run_, "locales/fr.txt", "menu");
+  EXPECT_EQ("FAIL locales/fr.txt missing [menu]\n", Printed());
+  EXPECT_EQ(1, run_->failures);
 }
 
-TEST(FindingsTest, CountStopsAtMaximum) {
-  StderrCapture err;
-  failures = INT32_MAX - 1;
-  report_locales_unreadable("locales");
-  report_locales_unreadable("locales");
-  EXPECT_EQ(INT32_MAX, failures);
-  failures = 0;
-  EXPECT_EQ("FAIL open locales directory\nFAIL open locales directory\n", err.Finish());
+TEST_F(FindingsTest, CountStopsAtMaximum) {
+  run_->failures = INT32_MAX - 1;
+  report_locales_unreadable(run_, "locales");
+  report_locales_unreadable(run_, "locales");
+  EXPECT_EQ(INT32_MAX, run_->failures);
+  EXPECT_EQ("FAIL open locales directory\nFAIL open locales directory\n", Printed());
 }
 
-TEST(FindingsTest, OverlongLineIsCutNotOverflowed) {
-  StderrCapture err;
+TEST_F(FindingsTest, OverlongLineIsCutNotOverflowed) {
   std::string path(3000, 'p');
-  report_open_failed(path.c_str());
-  std::string text = err.Finish();
+  report_open_failed(run_, path.c_str());
+  std::string text = Printed();
   EXPECT_EQ(1023u, text.size());
   EXPECT_EQ("FAIL open ppp", text.substr(0, 13));
   EXPECT_EQ('\n', text.back());
-  failures = 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // verdict line comes last, and the exit status is 0 (passed) or 1 (failed).
 #include <stdio.h>
 
+#include "scan/scan_pool.h"
 #include "test_run.h"
 
 int main() {
@@ -12,6 +13,12 @@ int main() {
   static char err_buffer[1 << 16];
   setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
 
-  if (!run_locale_key_checks()) return 1;
-  return print_verdict();
+  // The run: main's two sets (english, used), the count of findings
+  // (failures) and the scan's buffers. Static, as it is too large for the
+  // stack; nothing is allocated.
+  static check_run run;
+  static scan_pool pool;
+  check_run_init(&run, &pool, stderr);
+  if (!run_locale_key_checks(&run)) return 1;
+  return print_verdict(&run);
 }

@@ -3,31 +3,29 @@
 #ifndef LOCALE_KEYS_TEST_TEST_RUN_H_
 #define LOCALE_KEYS_TEST_TEST_RUN_H_
 
-#include "locale_data/key_set.h"
-#include "locale_keys_core/locale_format.h"
+#include <stdint.h>
+#include <stdio.h>
 
-// The sets one run fills; they live as long as the process.
-struct test_run_sets {
-  key_set english;  // the keys of the English file
-  key_subset used;  // the English keys in use
-};
+#include "locale_keys_core/check_run.h"
 
-// Runs the checks in order, reporting each finding through report_finding:
-//   1. the English file: every entry has a value;
-//   2. missing keys: every literal key in a call is English;
+// Runs the checks in order on `run`, reporting each finding to it:
+//   1. the English file: every entry has a value (into run->english);
+//   2. missing keys: every literal key in a call is English (the English
+//      keys used collected into run->used);
 //   3. unused keys: every English key is used by a literal or is dynamic;
 //   4. translations: every translation has every English key, with values.
 // Returns 1 when the run got through every check; 0 when it stopped early
 // because the English file could not be loaded or "locales" could not be
-// listed (no verdict follows then). Runs once per process.
-int run_locale_key_checks();
+// listed (no verdict follows then). `run` must be fresh (check_run_init).
+int run_locale_key_checks(check_run* run);
 
-// The sets of the run, for a program that goes on from them.
-const test_run_sets* test_run_result();
+// Prints the verdict for `findings`: "locale key tests passed" on `out`
+// when there were none, else "<n> locale key test failure(s)" on `err`.
+// Returns the exit status, 0 or 1.
+int print_verdict_for(int32_t findings, FILE* out, FILE* err);
 
-// Prints the verdict for the findings counted so far: "locale key tests
-// passed" on standard output when there were none, else "<n> locale key
-// test failure(s)" on standard error. Returns the exit status, 0 or 1.
-int print_verdict();
+// The verdict for the run's findings: on standard output when it passed,
+// else on the run's stream. Returns the exit status, 0 or 1.
+int print_verdict(const check_run* run);
 
 #endif  // LOCALE_KEYS_TEST_TEST_RUN_H_

@@ -5,6 +5,7 @@
 
 #include "document/locale_document.h"
 #include "findings.h"
+#include "locale_keys_core/check_run.h"
 #include "locale_data/locale_file.h"
 
 namespace {
@@ -24,13 +25,12 @@ void Collect(const finding* f, void* context) {
 }  // namespace
 
 std::string CompareDocumentWithLoader(const std::string& path) {
-  static key_set set;
+  static check_run* run = check_run_new(stderr);
+  const key_set& set = run->english;
   Seen seen;
-  set_finding_handler(Collect, &seen);
-  int32_t saved = failures;
-  load_locale_keys(path.c_str(), &set);
-  failures = saved;
-  set_finding_handler(nullptr, nullptr);
+  run->sink.handler = Collect;
+  run->sink.context = &seen;
+  load_locale_keys(run, path.c_str(), &run->english);
 
   locale_keys::LocaleDocument doc;
   bool opened = locale_keys::read_locale_document(path, &doc);

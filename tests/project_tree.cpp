@@ -50,38 +50,6 @@ BlockedFifoWriter::~BlockedFifoWriter() {
   waitpid(pid_, &status, 0);
 }
 
-void ProjectTree::SetUp() {
-  base_ = MakeTempDir();
-  root_ = base_ + "/project";
-  MakeDirs(root_);
-}
-
-void ProjectTree::TearDown() { RemoveTree(base_); }
-
-std::string ProjectTree::Path(const std::string& rel) const { return root_ + "/" + rel; }
-
-void ProjectTree::Write(const std::string& rel, const std::string& content) {
-  WriteFile(Path(rel), content);
-}
-
-void ProjectTree::Mkdir(const std::string& rel) { MakeDirs(Path(rel)); }
-
-void ProjectTree::Symlink(const std::string& target, const std::string& rel) {
-  std::string path = Path(rel);
-  MakeDirs(path.substr(0, path.rfind('/')));
-  ASSERT_EQ(0, symlink(target.c_str(), path.c_str())) << rel;
-}
-
-void ProjectTree::Fifo(const std::string& rel) {
-  std::string path = Path(rel);
-  MakeDirs(path.substr(0, path.rfind('/')));
-  ASSERT_EQ(0, mkfifo(path.c_str(), 0644)) << rel;
-}
-
-std::vector<std::string> ProjectTree::List(const std::string& rel) const {
-  return ListDir(Path(rel));
-}
-
 static double Now() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "project_dir.h"
 #include "test_util.h"
 
 // What one run of the tool gave.
@@ -36,36 +37,16 @@ RunResult RunCompanion(const std::string& dir, const std::vector<std::string>& a
 RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::string& dir,
                        double limit_seconds = 300);
 
-// A fixture that makes an empty project root in a temp dir before each test
-// and removes it afterwards. Paths given to the helpers are relative to the
-// project root.
-class ProjectTree : public testing::Test {
+// A throwaway project tree (project_dir.h) with runs of the built programs
+// in it.
+class ProjectTree : public ProjectDir {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // Writes a file, making missing parent directories.
-  void Write(const std::string& rel, const std::string& content);
-  // Makes a directory and its missing parents.
-  void Mkdir(const std::string& rel);
-  // Makes a symbolic link at `rel` that points to `target` (verbatim).
-  void Symlink(const std::string& target, const std::string& rel);
-  // Makes a FIFO at `rel`.
-  void Fifo(const std::string& rel);
-  // Names in a directory of the tree, in listing order.
-  std::vector<std::string> List(const std::string& rel) const;
-  // Absolute path of `rel`.
-  std::string Path(const std::string& rel) const;
-
   // RunTool in the project root. Every such run also runs `locale_keys
   // check` there and expects the very same output and status.
   RunResult Run(double limit_seconds = 60, bool unprivileged = false) const;
   // RunCompanion in the project root; with `unprivileged`, as in RunTool.
   RunResult RunCompanion(const std::vector<std::string>& args, double limit_seconds = 60,
                          bool unprivileged = false) const;
-
-  std::string base_;  // temp dir holding the root and the captured output
-  std::string root_;  // the project root
 };
 
 // Checks a run's three results exactly.

@@ -49,7 +49,7 @@ step() {
       cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLOCALE_KEYS_TSAN=ON
       bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
-      TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*'
+      TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*:TestRun*'
       TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*' ;;
     aarch64)
       if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 &&

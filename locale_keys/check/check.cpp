@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "findings.h"
+#include "project.h"
 #include "test_run.h"
 
 #ifndef LOCALE_KEYS_VERSION
@@ -23,26 +24,21 @@ ToolInfo tool_info(const std::vector<Rule>& rules) {
   return ToolInfo{"locale_keys", LOCALE_KEYS_VERSION, rules};
 }
 
-int run_test_checks_into(FindingWriter* writer) {
-  set_finding_handler(to_writer, writer);
-  int reached = run_locale_key_checks();
-  set_finding_handler(nullptr, nullptr);
-  return reached;
-}
-
 int run_check(Format format) {
   if (format == Format::kText) {
     // The test's own printer and verdict, with its buffering.
     static char err_buffer[1 << 16];
     setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
-    if (!run_locale_key_checks()) return 1;
-    return print_verdict();
+    RunPtr run = new_run();
+    if (!run_locale_key_checks(run.get())) return 1;
+    return print_verdict(run.get());
   }
   auto writer = make_writer(format, tool_info(test_rules()), stdout, stderr);
-  run_test_checks_into(writer.get());
+  RunPtr run = new_run(to_writer, writer.get());
+  run_locale_key_checks(run.get());
   writer->finish();
   // Every finding of the test's checks is an error.
-  return failures > 0 ? 1 : 0;
+  return run->failures > 0 ? 1 : 0;
 }
 
 }  // namespace locale_keys

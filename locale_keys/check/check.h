@@ -15,10 +15,6 @@ int run_check(Format format);
 // The tool as SARIF names it, with `rules`.
 ToolInfo tool_info(const std::vector<Rule>& rules);
 
-// Runs the test's checks, handing every finding to `writer` instead of
-// printing it. Returns what run_locale_key_checks returns.
-int run_test_checks_into(FindingWriter* writer);
-
 }  // namespace locale_keys
 
 #endif  // LOCALE_KEYS_CHECK_CHECK_H_

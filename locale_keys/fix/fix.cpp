@@ -119,14 +119,11 @@ int run_fix(const FixActions& actions, bool write) {
   // The test's own view first: English as it loads it, and the unused keys.
   // Only the unused keys need the whole run, with its scan of the sources.
   TestFindings found;
-  set_finding_handler(collect, &found);
-  if (actions.remove_unused) {
-    run_locale_key_checks();  // where it stops early, its findings say why
-  } else {
-    static key_set english_set;
-    load_locale_keys(kEnglishPath, &english_set);
-  }
-  set_finding_handler(nullptr, nullptr);
+  RunPtr run = new_run(collect, &found);
+  if (actions.remove_unused)
+    run_locale_key_checks(run.get());  // where it stops early, its findings say why
+  else
+    load_locale_keys(run.get(), kEnglishPath, &run->english);
   std::vector<std::string> refusals;
   for (const std::string& problem : found.english_problems)
     refusals.push_back(std::string(kEnglishPath) + " cannot be loaded as the test loads it (" +

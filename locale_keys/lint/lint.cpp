@@ -128,8 +128,7 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
 }
 
 // The checks that need values, after the test's checks got through.
-void lint_values(LintRun* run, const LocaleDocument& english_doc) {
-  const test_run_sets* sets = test_run_result();
+void lint_values(LintRun* run, const LocaleDocument& english_doc, const check_run* sets) {
   if (sets->english.count == 0) {
     // The test passes such a project as long as no call passes a key.
     Finding f;
@@ -164,19 +163,13 @@ int run_lint(Format format, bool strict) {
   if (read_locale_document(kEnglishPath, &english_doc))
     run.suggester = std::make_unique<KeySuggester>(english_doc.keys());
 
-  set_finding_handler(from_test, &run);
-  int reached = run_locale_key_checks();
-  set_finding_handler(nullptr, nullptr);
-  if (reached) lint_values(&run, english_doc);
+  RunPtr checks = new_run(from_test, &run);
+  int reached = run_locale_key_checks(checks.get());
+  if (reached) lint_values(&run, english_doc, checks.get());
   writer->finish();
 
   const int counted = run.errors + (strict ? run.warnings : 0);
-  if (format == Format::kText && reached) {
-    if (counted == 0)
-      fputs("locale key tests passed\n", stdout);
-    else
-      fprintf(stderr, "%d locale key test failure(s)\n", counted);
-  }
+  if (format == Format::kText && reached) print_verdict_for(counted, stdout, stderr);
   return reached && counted == 0 ? 0 : 1;
 }
 

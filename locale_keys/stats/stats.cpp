@@ -75,11 +75,10 @@ Figures totals_of(const ProjectStats& stats) {
 bool collect_stats(ProjectStats* stats) {
   // English as the test loads it. When it cannot be loaded, its findings are
   // the test's own lines, on standard error; otherwise nothing is printed.
-  static key_set english_set;
   std::string english_findings;
-  set_finding_handler(keep_text, &english_findings);
-  int loaded = load_locale_keys(kEnglishPath, &english_set);
-  set_finding_handler(nullptr, nullptr);
+  RunPtr run = new_run(keep_text, &english_findings);
+  const key_set& english_set = run->english;
+  int loaded = load_locale_keys(run.get(), kEnglishPath, &run->english);
   if (!loaded) {
     fwrite(english_findings.data(), 1, english_findings.size(), stderr);
     return false;
@@ -93,7 +92,7 @@ bool collect_stats(ProjectStats* stats) {
 
   std::vector<TranslationFile> files;
   list_translations_by_name(&files);
-  static key_set seen_by_test;  // one translation's keys as the test keeps them
+  key_set& seen_by_test = run->translation;  // one translation's keys as the test keeps them
   for (const TranslationFile& file : files) {
     TranslationStats t;
     t.path = file.path;

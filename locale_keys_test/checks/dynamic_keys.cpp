@@ -1,6 +1,7 @@
 #include "checks/dynamic_keys.h"
 
 #include "findings.h"
+#include "locale_keys_core/check_run.h"
 
 // Keys chosen at run time: per exercise, theme, sync result and the like;
 // then the steps of the sun salutation, numbered from 1, and the tutorial's.
@@ -84,9 +85,10 @@ void add_dynamic_locale_keys(const key_set* english, key_subset* used) {
   for (const char* key : kDynamicLocaleKeys) subset_add_key(used, english, key);
 }
 
-void check_unused_english_keys(const key_set* english, const key_subset* used) {
-  if (!english || !used) return;
+void check_unused_english_keys(check_run* run) {
+  const key_set* english = &run->english;
   for (int i = 0; i < english->count; i++) {
-    if (!used->member[i]) report_unused_key(kEnglishPath, english->lines[i], keys_at(english, i));
+    if (!run->used.member[i])
+      report_unused_key(run, kEnglishPath, english->lines[i], keys_at(english, i));
   }
 }

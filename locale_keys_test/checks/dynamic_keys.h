@@ -16,8 +16,10 @@ extern const char* const kDynamicLocaleKeys[kDynamicLocaleKeyCount];
 // variables. Keys that English lacks are left out.
 void add_dynamic_locale_keys(const key_set* english, key_subset* used);
 
-// Prints "FAIL locales/en.txt unused key [<key>]" for every English key that
-// `used` lacks, in English order, counting each.
-void check_unused_english_keys(const key_set* english, const key_subset* used);
+struct check_run;
+
+// Reports unused-key ("FAIL locales/en.txt unused key [<key>]") for every
+// key of the run's English set that its used set lacks, in English order.
+void check_unused_english_keys(check_run* run);
 
 #endif  // LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_

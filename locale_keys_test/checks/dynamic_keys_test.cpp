@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "findings.h"
-#include "test_util.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -24,18 +24,7 @@ std::vector<std::string> UsedKeys(const key_set& english, const key_subset& used
   return keys;
 }
 
-class DynamicKeysTest : public testing::Test {
- protected:
-  void SetUp() override {
-    failures = 0;
-    keys_clear(&english_);
-    subset_clear(&used_);
-  }
-  static key_set english_;
-  static key_subset used_;
-};
-key_set DynamicKeysTest::english_;
-key_subset DynamicKeysTest::used_;
+class DynamicKeysTest : public RunTest {};
 
 TEST(DynamicKeyTableTest, SeventyThreeDistinctKeysWithTheNumberedSteps) {
   const std::vector<std::string> keys = DynamicKeys();
@@ -56,52 +45,50 @@ TEST(DynamicKeyTableTest, SeventyThreeDistinctKeysWithTheNumberedSteps) {
 
 TEST_F(DynamicKeysTest, AddsEveryDynamicKeyEnglishHolds) {
   std::vector<std::string> expected = DynamicKeys();
-  for (const auto& k : expected) keys_add(&english_, k.c_str());
-  add_dynamic_locale_keys(&english_, &used_);
-  EXPECT_EQ(expected, UsedKeys(english_, used_));
+  for (const auto& k : expected) keys_add(&run_->english, k.c_str());
+  add_dynamic_locale_keys(&run_->english, &run_->used);
+  EXPECT_EQ(expected, UsedKeys(run_->english, run_->used));
 }
 
 TEST_F(DynamicKeysTest, LeavesOutKeysEnglishLacks) {
   for (const char* k :
        {"theme_mint", "sun_salutation_step_0", "sun_salutation_step_12", "sun_salutation_step_13",
         "tutorial_step_intro", "other", "Theme_sky", "theme_sky "})
-    keys_add(&english_, k);
-  add_dynamic_locale_keys(&english_, &used_);
+    keys_add(&run_->english, k);
+  add_dynamic_locale_keys(&run_->english, &run_->used);
   EXPECT_EQ(
       std::vector<std::string>({"theme_mint", "sun_salutation_step_12", "tutorial_step_intro"}),
-      UsedKeys(english_, used_));
+      UsedKeys(run_->english, run_->used));
 }
 
 TEST_F(DynamicKeysTest, FullEnglishAllUsed) {
   // English: 2040 literal keys and 8 dynamic ones, all used.
   for (int i = 0; i < kMaxKeys - 8; i++) {
     std::string k = "literal_" + std::to_string(i);
-    keys_add(&english_, k.c_str());
-    subset_add_key(&used_, &english_, k.c_str());
+    keys_add(&run_->english, k.c_str());
+    subset_add_key(&run_->used, &run_->english, k.c_str());
   }
   std::vector<std::string> dynamic = DynamicKeys();
-  for (int i = 0; i < 8; i++) keys_add(&english_, dynamic[i * 9].c_str());
-  StderrCapture err;
-  add_dynamic_locale_keys(&english_, &used_);
-  check_unused_english_keys(&english_, &used_);
-  EXPECT_EQ("", err.Finish());
-  EXPECT_EQ(kMaxKeys, english_.count);
-  EXPECT_EQ(0, failures);
+  for (int i = 0; i < 8; i++) keys_add(&run_->english, dynamic[i * 9].c_str());
+  add_dynamic_locale_keys(&run_->english, &run_->used);
+  check_unused_english_keys(run_);
+  EXPECT_EQ("", Printed());
+  EXPECT_EQ(kMaxKeys, run_->english.count);
+  EXPECT_EQ(0, run_->failures);
 }
 
 TEST_F(DynamicKeysTest, UnusedKeysInEnglishOrder) {
-  for (const char* k : {"c", "a", "theme_sky", "b", "d"}) keys_add(&english_, k);
-  subset_add_key(&used_, &english_, "a");
-  subset_add_key(&used_, &english_, "d");
-  subset_add_key(&used_, &english_, "not_english");
-  add_dynamic_locale_keys(&english_, &used_);
-  StderrCapture err;
-  check_unused_english_keys(&english_, &used_);
+  for (const char* k : {"c", "a", "theme_sky", "b", "d"}) keys_add(&run_->english, k);
+  subset_add_key(&run_->used, &run_->english, "a");
+  subset_add_key(&run_->used, &run_->english, "d");
+  subset_add_key(&run_->used, &run_->english, "not_english");
+  add_dynamic_locale_keys(&run_->english, &run_->used);
+  check_unused_english_keys(run_);
   EXPECT_EQ(
       "FAIL locales/en.txt unused key [c]\n"
       "FAIL locales/en.txt unused key [b]\n",
-      err.Finish());
-  EXPECT_EQ(2, failures);
+      Printed());
+  EXPECT_EQ(2, run_->failures);
 }
 
 }  // namespace

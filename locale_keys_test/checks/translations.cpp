@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "findings.h"
+#include "locale_keys_core/check_run.h"
 #include "locale_data/locale_file.h"
 
 int list_translation_files(translation_visitor visit, void* context) {
@@ -20,28 +21,26 @@ int list_translation_files(translation_visitor visit, void* context) {
   return 1;
 }
 
-void check_locale_file(const key_set* english, const char* path) {
-  // One translation at a time; too large for the stack.
-  static key_set translation;
-  load_locale_keys(path, &translation);
-  if (!english) return;
+void check_locale_file(check_run* run, const char* path) {
+  const key_set* english = &run->english;
+  load_locale_keys(run, path, &run->translation);
   for (int i = 0; i < english->count; i++) {
-    if (!keys_contains_slot(&translation, english, i))
-      report_missing_translation(path, keys_at(english, i));
+    if (!keys_contains_slot(&run->translation, english, i))
+      report_missing_translation(run, path, keys_at(english, i));
   }
 }
 
 namespace {
 
-void check_listed(const char*, const char* path, void* english) {
-  check_locale_file(static_cast<const key_set*>(english), path);
+void check_listed(const char*, const char* path, void* run) {
+  check_locale_file(static_cast<check_run*>(run), path);
 }
 
 }  // namespace
 
-int check_translation_files(const key_set* english) {
-  if (!list_translation_files(check_listed, const_cast<key_set*>(english))) {
-    report_locales_unreadable(kLocalesDir);
+int check_translation_files(check_run* run) {
+  if (!list_translation_files(check_listed, run)) {
+    report_locales_unreadable(run, kLocalesDir);
     return 0;
   }
   return 1;

@@ -15,14 +15,18 @@ typedef void (*translation_visitor)(const char* name, const char* path, void* co
 // Returns 1 when the directory was listed, 0 when it cannot be opened.
 int list_translation_files(translation_visitor visit, void* context);
 
+struct check_run;
+
 // Lists "locales" and runs check_locale_file on every translation file in
 // listing order. Returns 1 when the directory was listed; when it cannot
-// be opened, prints "FAIL open locales directory" and returns 0.
-int check_translation_files(const key_set* english);
+// be opened, reports locales-unreadable ("FAIL open locales directory") and
+// returns 0.
+int check_translation_files(check_run* run);
 
-// Loads the translation at `path` (reporting its open failure or entries
-// without value) and prints "FAIL <path> missing [<key>]" for every English
-// key it lacks, in English order.
-void check_locale_file(const key_set* english, const char* path);
+// Loads the translation at `path` into the run's translation set (reporting
+// its open failure or entries without value) and reports missing-translation
+// ("FAIL <path> missing [<key>]") for every key of the run's English set it
+// lacks, in English order.
+void check_locale_file(check_run* run, const char* path);
 
 #endif  // LOCALE_KEYS_TEST_CHECKS_TRANSLATIONS_H_

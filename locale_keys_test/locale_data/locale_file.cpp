@@ -6,7 +6,7 @@
 #include "findings.h"
 #include "piece_reader.h"
 
-int load_locale_keys(const char* path, key_set* set) {
+int load_locale_keys(check_run* run, const char* path, key_set* set) {
   // The key of the current entry while it has shown no value line yet, and
   // its header's line.
   char pending[kMaxKeyBytes + 1] = "";
@@ -17,7 +17,7 @@ int load_locale_keys(const char* path, key_set* set) {
 
   piece_reader reader;
   if (!path || !piece_reader_open(&reader, path, kLocalePieceBytes)) {
-    report_open_failed(path ? path : "");
+    report_open_failed(run, path ? path : "");
     return 0;
   }
   char key[kMaxKeyBytes + 1] = "";
@@ -29,11 +29,11 @@ int load_locale_keys(const char* path, key_set* set) {
     trim_newline(line, &len);  // len: the text before the piece's first NUL
     if (parse_key_line(line, len, key, sizeof key)) {
       if (pending[0]) {
-        report_no_value(path, pending_line, pending);
+        report_no_value(run, path, pending_line, pending);
         ok = 0;
       }
       if (keys_add(set, key, line_number) == kKeyDropped)
-        report_too_many_keys(path, line_number, key);
+        report_too_many_keys(run, path, line_number, key);
       memcpy(pending, key, sizeof key);
       pending_line = line_number;
     } else if (pending[0] && line_has_value(line, len)) {
@@ -41,7 +41,7 @@ int load_locale_keys(const char* path, key_set* set) {
     }
   }
   if (pending[0]) {
-    report_no_value(path, pending_line, pending);
+    report_no_value(run, path, pending_line, pending);
     ok = 0;
   }
   piece_reader_close(&reader);

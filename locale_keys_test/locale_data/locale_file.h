@@ -13,13 +13,15 @@
 #include "locale_data/key_set.h"
 #include "locale_keys_core/locale_format.h"
 
+struct check_run;
+
 // Clears `set` and loads the keys of the locale file at `path` into it, in
 // order of first appearance, each with the line of its first header.
-// Reports open-failed when the file cannot be opened (only regular files
-// open), no-value for every entry without a value line, and too-many-keys
-// for every key the set has no room for. Returns 1 when
-// the file was opened and every entry has a value; 0 otherwise, or when
-// `set` is absent. The set keeps the keys read also when 0 is returned.
-int load_locale_keys(const char* path, key_set* set);
+// Reports to `run` open-failed when the file cannot be opened (only regular
+// files open), no-value for every entry without a value line, and
+// too-many-keys for every key the set has no room for. Returns 1 when the
+// file was opened and every entry has a value; 0 otherwise, or when `set`
+// is absent. The set keeps the keys read also when 0 is returned.
+int load_locale_keys(check_run* run, const char* path, key_set* set);
 
 #endif  // LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_

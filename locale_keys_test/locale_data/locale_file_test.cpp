@@ -9,21 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "findings.h"
+#include "run_fixture.h"
 #include "reference_locale.h"
 #include "test_util.h"
 
 namespace {
 
-class LoadLocaleKeysTest : public testing::Test {
+class LoadLocaleKeysTest : public RunTest {
  protected:
   void SetUp() override {
-    failures = 0;
-    keys_clear(&set_);
-    dir_ = MakeTempDir();
+    RunTest::SetUp();
+    dir_ = root_;
     path_ = dir_ + "/xx.txt";
   }
-  void TearDown() override { RemoveTree(dir_); }
 
   // Loads `content` from a file; returns the loader's result and keeps the
   // keys in set_ and the standard error text in err_.
@@ -32,14 +30,13 @@ class LoadLocaleKeysTest : public testing::Test {
     return LoadPath(path_);
   }
   int LoadPath(const std::string& path) {
-    StderrCapture capture;
-    int result = load_locale_keys(path.c_str(), &set_);
-    err_ = capture.Finish();
+    int result = load_locale_keys(run_, path.c_str(), &Set());
+    err_ = Printed();
     return result;
   }
   std::vector<std::string> Loaded() const {
     std::vector<std::string> keys;
-    for (int i = 0; i < set_.count; i++) keys.push_back(keys_at(&set_, i));
+    for (int i = 0; i < Set().count; i++) keys.push_back(keys_at(&Set(), i));
     return keys;
   }
   // "FAIL <path> key [<key>] has no value\n"
@@ -50,9 +47,9 @@ class LoadLocaleKeysTest : public testing::Test {
   std::string dir_;
   std::string path_;
   std::string err_;
-  static key_set set_;
+  // The set loaded into: the run's English set.
+  key_set& Set() const { return run_->english; }
 };
-key_set LoadLocaleKeysTest::set_;
 
 using KeyList = std::vector<std::string>;
 
@@ -84,7 +81,7 @@ TEST_F(LoadLocaleKeysTest, FilesThatPass) {
     EXPECT_EQ("", err_) << c.name;
     EXPECT_EQ(c.keys, Loaded()) << c.name;
   }
-  EXPECT_EQ(0, failures);
+  EXPECT_EQ(0, run_->failures);
 }
 
 TEST_F(LoadLocaleKeysTest, EntriesWithoutValue) {
@@ -157,9 +154,9 @@ TEST_F(LoadLocaleKeysTest, TooManyKeys) {
   content += "[extra]\n[k5]\nv\n[other]\nv\n";
   EXPECT_EQ(0, Load(content));
   EXPECT_EQ("FAIL too many locale keys\n" + NoValue("extra") + "FAIL too many locale keys\n", err_);
-  EXPECT_EQ(kMaxKeys, set_.count);
-  EXPECT_EQ(0, keys_contains(&set_, "extra"));
-  EXPECT_EQ(3, failures);
+  EXPECT_EQ(kMaxKeys, Set().count);
+  EXPECT_EQ(0, keys_contains(&Set(), "extra"));
+  EXPECT_EQ(3, run_->failures);
 }
 
 TEST_F(LoadLocaleKeysTest, NoValueLineComesBeforeTooManyLine) {
@@ -171,10 +168,10 @@ TEST_F(LoadLocaleKeysTest, NoValueLineComesBeforeTooManyLine) {
 }
 
 TEST_F(LoadLocaleKeysTest, ClearsTheSetFirst) {
-  keys_add(&set_, "old");
+  keys_add(&Set(), "old");
   EXPECT_EQ(1, Load("[a]\nA\n"));
   EXPECT_EQ(KeyList({"a"}), Loaded());
-  EXPECT_EQ(0, load_locale_keys(path_.c_str(), nullptr));
+  EXPECT_EQ(0, load_locale_keys(run_, path_.c_str(), nullptr));
 }
 
 // Random locale text built from the pieces that matter: brackets, keys,
@@ -215,10 +212,10 @@ TEST_F(LoadLocaleKeysTest, RandomFilesMatchTheModel) {
 }
 
 TEST_F(LoadLocaleKeysTest, OnlyRegularFilesOpen) {
-  keys_add(&set_, "old");
+  keys_add(&Set(), "old");
   EXPECT_EQ(0, LoadPath(dir_ + "/missing.txt"));
   EXPECT_EQ("FAIL open " + dir_ + "/missing.txt\n", err_);
-  EXPECT_EQ(0, set_.count);
+  EXPECT_EQ(0, Set().count);
 
   MakeDirs(dir_ + "/dir.txt");
   EXPECT_EQ(0, LoadPath(dir_ + "/dir.txt"));
@@ -241,7 +238,7 @@ TEST_F(LoadLocaleKeysTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(0, symlink("real.txt", (dir_ + "/link.txt").c_str()));
   EXPECT_EQ(1, LoadPath(dir_ + "/link.txt"));
   EXPECT_EQ(KeyList({"a"}), Loaded());
-  EXPECT_EQ(5, failures);
+  EXPECT_EQ(5, run_->failures);
 }
 
 }  // namespace

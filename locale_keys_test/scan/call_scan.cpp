@@ -13,45 +13,16 @@
 #endif
 
 #include "findings.h"
+#include "locale_keys_core/check_run.h"
 #include "regular_file.h"
 #include "scan/call_extract.h"
 #include "scan/held_findings.h"
-
-
-// What one scan of a file needs besides the sets: its read block and the
-// findings it holds back. Too large for the stack; one serves the tool.
-// Under AddressSanitizer the bytes after the block are poisoned, so a read
-// past its end fails at once instead of reading the held findings.
-struct file_scanner {
-  char block[kSourceReadBlock];
-  char guard[64];
-  held_findings held;
-};
+#include "scan/scan_pool.h"
 
 namespace {
 
-file_scanner serial_scanner;
-file_scanner worker_scanners[kMaxScanWorkers];
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LOCALE_KEYS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LOCALE_KEYS_ASAN 1
-#endif
-#ifdef LOCALE_KEYS_ASAN
-extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
-struct poison_guard {
-  poison_guard() {
-    __asan_poison_memory_region(serial_scanner.guard, sizeof serial_scanner.guard);
-    for (file_scanner& w : worker_scanners) __asan_poison_memory_region(w.guard, sizeof w.guard);
-  }
-} poison_guards;
-#endif
-
 struct scan_context {
+  check_run* run;       // where findings are reported
   file_scanner* s;
   finding_buffer* out;  // NULL: report findings at once
   const key_set* english;
@@ -69,7 +40,7 @@ enum { kIgnore, kHold, kPrint };
 inline void emit(scan_context* c, long long line, long long column, const char* key, size_t len) {
   finding_buffer* out = c->out;
   if (!out) {
-    report_missing_english_key(c->path, line, column, key, len);
+    report_missing_english_key(c->run, c->path, line, column, key, len);
   } else if (!out->overflowed &&
              !append_finding_record(out->data, out->capacity, &out->size, line, (size_t)column, key, len)) {
     out->overflowed = 1;
@@ -277,9 +248,11 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
 }
 
 // Scans the regular file open on `fd`, of `size` bytes when opened.
-void scan_locale_calls_in_fd(file_scanner* s, finding_buffer* out, const key_set* english,
-                             key_subset* used, int fd, off_t size, const char* path, int mode) {
+void scan_locale_calls_in_fd(check_run* run, file_scanner* s, finding_buffer* out,
+                             const key_set* english, key_subset* used, int fd, off_t size,
+                             const char* path, int mode) {
   scan_context c;
+  c.run = run;
   c.s = s;
   c.out = out;
   c.english = english;
@@ -310,33 +283,30 @@ void scan_locale_calls_in_fd(file_scanner* s, finding_buffer* out, const key_set
 
 }  // namespace
 
-void scan_locale_calls_with(file_scanner* s, finding_buffer* out, const key_set* english,
-                            key_subset* used, int dir_fd, const char* name, int known_regular,
-                            const char* path, int mode) {
+void scan_locale_calls_with(check_run* run, file_scanner* s, finding_buffer* out,
+                            const key_set* english, key_subset* used, int dir_fd, const char* name,
+                            int known_regular, const char* path, int mode) {
   if (!name || !path) return;
   off_t size = 0;
   int fd = open_regular_file(dir_fd, name, known_regular, &size);
   if (fd < 0) return;
-  scan_locale_calls_in_fd(s, out, english, used, fd, size, path, mode);
+  scan_locale_calls_in_fd(run, s, out, english, used, fd, size, path, mode);
   close(fd);
 }
 
-void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
-                          int known_regular, const char* path, int mode) {
-  scan_locale_calls_with(&serial_scanner, nullptr, english, used, dir_fd, name, known_regular,
-                         path, mode);
+void scan_locale_calls_at(check_run* run, int dir_fd, const char* name, int known_regular,
+                          const char* path, int mode) {
+  scan_locale_calls_with(run, &run->pool->serial, nullptr, &run->english, &run->used, dir_fd, name,
+                         known_regular, path, mode);
 }
 
-file_scanner* worker_scanner(int i) { return &worker_scanners[i]; }
-
-void report_buffered_findings(const finding_buffer* b, const char* path) {
+void report_buffered_findings(check_run* run, const finding_buffer* b, const char* path) {
   for_each_finding_record(b->data, b->size,
-                          [path](long long line, long long column, const char* key, size_t len) {
-                            report_missing_english_key(path, line, column, key, len);
+                          [run, path](long long line, long long column, const char* key, size_t len) {
+                            report_missing_english_key(run, path, line, column, key, len);
                           });
 }
 
-void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
-                               int mode) {
-  scan_locale_calls_at(english, used, AT_FDCWD, path, 0, path, mode);
+void scan_locale_calls_in_file(check_run* run, const char* path, int mode) {
+  scan_locale_calls_at(run, AT_FDCWD, path, 0, path, mode);
 }

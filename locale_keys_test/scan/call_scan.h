@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "locale_data/key_set.h"
+#include "scan/held_findings.h"
 
 // Source files are read in blocks of this size. (The fuzzing build makes it
 // small, so that short inputs cross many blocks.)
@@ -32,28 +33,35 @@ enum scan_mode {
   kScanCollect = 2,
 };
 
+struct check_run;
+
 // Opens `name` relative to the directory open on `dir_fd` (AT_FDCWD: the
-// working directory) with open_regular_file and scans it; `path` is the
-// name findings carry. A file that cannot be opened, or is no regular file,
-// is skipped silently; `known_regular` says the caller has just seen that
-// it is a regular file. Reading ends at the end of the file, or at the size
-// it had when opened.
-void scan_locale_calls_at(const key_set* english, key_subset* used, int dir_fd, const char* name,
-                          int known_regular, const char* path, int mode);
+// working directory) with open_regular_file and scans it against the run's
+// English set, collecting into its used set; `path` is the name findings
+// carry. A file that cannot be opened, or is no regular file, is skipped
+// silently; `known_regular` says the caller has just seen that it is a
+// regular file. Reading ends at the end of the file, or at the size it had
+// when opened.
+void scan_locale_calls_at(check_run* run, int dir_fd, const char* name, int known_regular,
+                          const char* path, int mode);
 
 // scan_locale_calls_at for `path` relative to the working directory.
-void scan_locale_calls_in_file(const key_set* english, key_subset* used, const char* path,
-                               int mode);
+void scan_locale_calls_in_file(check_run* run, const char* path, int mode);
 
 // For scans on worker threads (scan/scan_pool.h).
 
 // Most workers that scan files at once.
 const int kMaxScanWorkers = 8;
 
-// The buffers one scan uses: a read block and the findings held back. The
-// serial scan has one; worker i has worker_scanner(i).
-struct file_scanner;
-file_scanner* worker_scanner(int i);
+// The buffers one scan uses: a read block and the findings held back. A
+// run's pool has one for the walk's thread and one per worker. Under
+// AddressSanitizer the bytes after the block are poisoned (scan_pool_init),
+// so a read past its end fails at once instead of reading the held findings.
+struct file_scanner {
+  char block[kSourceReadBlock];
+  char guard[64];
+  held_findings held;
+};
 
 // Findings kept for later instead of reported, in report order, in the
 // `capacity` bytes at `data`. Once one does not fit, `overflowed` is set
@@ -65,14 +73,16 @@ struct finding_buffer {
   int overflowed;
 };
 
-// Reports the findings in `b` as the scan of `path` would have.
-void report_buffered_findings(const finding_buffer* b, const char* path);
+// Reports the findings in `b` to `run` as the scan of `path` would have.
+void report_buffered_findings(check_run* run, const finding_buffer* b, const char* path);
 
-// scan_locale_calls_at with the buffers of `s`, keeping the findings in
-// `out` when it is given. Scans that run at once need scanners, buffers and
-// `used` sets of their own.
-void scan_locale_calls_with(file_scanner* s, finding_buffer* out, const key_set* english,
-                            key_subset* used, int dir_fd, const char* name, int known_regular,
-                            const char* path, int mode);
+// scan_locale_calls_at with the buffers of `s`, against `english`,
+// collecting into `used`, and keeping the findings in `out` when it is
+// given (else reporting them to `run`). Scans that run at once need
+// scanners, buffers and `used` sets of their own; they share `english`,
+// which none changes.
+void scan_locale_calls_with(check_run* run, file_scanner* s, finding_buffer* out,
+                            const key_set* english, key_subset* used, int dir_fd, const char* name,
+                            int known_regular, const char* path, int mode);
 
 #endif  // LOCALE_KEYS_TEST_SCAN_CALL_SCAN_H_

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "findings.h"
+#include "run_fixture.h"
 #include "reference_scan.h"
 #include "test_util.h"
 
@@ -20,37 +21,33 @@ using KeyList = std::vector<std::string>;
 const std::string k127(127, 'k');
 const std::string kNul(1, '\0');
 
-class CallScanTest : public testing::Test {
+class CallScanTest : public RunTest {
  protected:
   void SetUp() override {
-    failures = 0;
-    dir_ = MakeTempDir();
+    RunTest::SetUp();
+    dir_ = root_;
     path_ = dir_ + "/f.c";
-    keys_clear(&english_);
-    for (const char* k : {"known", "also_known", "a\\", "Known"}) keys_add(&english_, k);
-    keys_add(&english_, k127.c_str());
+    for (const char* k : {"known", "also_known", "a\\", "Known"}) keys_add(&run_->english, k);
+    keys_add(&run_->english, k127.c_str());
   }
-  void TearDown() override { RemoveTree(dir_); }
 
   std::string Report(const std::string& content) {
     WriteFile(path_, content);
-    StderrCapture err;
-    scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanReport);
-    return err.Finish();
+    scan_locale_calls_in_file(run_, path_.c_str(), kScanReport);
+    return Printed();
   }
   // The English keys collected, in English order.
   KeyList Collect(const std::string& content) {
     WriteFile(path_, content);
-    subset_clear(&used_);
-    StderrCapture err;
-    scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanCollect);
-    EXPECT_EQ("", err.Finish());
+    subset_clear(&run_->used);
+    scan_locale_calls_in_file(run_, path_.c_str(), kScanCollect);
+    EXPECT_EQ("", Printed());
     return Used();
   }
   KeyList Used() const {
     KeyList keys;
-    for (int i = 0; i < english_.count; i++)
-      if (used_.member[i]) keys.push_back(keys_at(&english_, i));
+    for (int i = 0; i < run_->english.count; i++)
+      if (run_->used.member[i]) keys.push_back(keys_at(&run_->english, i));
     return keys;
   }
   std::string Lines(const Findings& findings) const {
@@ -62,11 +59,7 @@ class CallScanTest : public testing::Test {
   }
 
   std::string dir_, path_;
-  static key_set english_;
-  static key_subset used_;
 };
-key_set CallScanTest::english_;
-key_subset CallScanTest::used_;
 
 struct Case {
   const char* name;
@@ -167,9 +160,9 @@ const Case kCases[] = {
 
 TEST_F(CallScanTest, Table) {
   for (const Case& c : kCases) {
-    failures = 0;
+    run_->failures = 0;
     EXPECT_EQ(Lines(c.report), Report(c.source)) << c.name;
-    EXPECT_EQ((int)c.report.size(), failures) << c.name;
+    EXPECT_EQ((int)c.report.size(), run_->failures) << c.name;
     EXPECT_EQ(c.used, Collect(c.source)) << c.name;
   }
 }
@@ -252,7 +245,7 @@ std::string RandomSource(std::mt19937* rng, size_t target) {
 
 TEST_F(CallScanTest, RandomFilesMatchTheModel) {
   std::set<std::string> english;
-  for (int i = 0; i < english_.count; i++) english.insert(keys_at(&english_, i));
+  for (int i = 0; i < run_->english.count; i++) english.insert(keys_at(&run_->english, i));
   std::mt19937 rng(2024);
   for (int round = 0; round < 400; round++) {
     size_t size = round % 40 == 0 ? 200000 + rng() % 400000 : rng() % 6000;
@@ -265,10 +258,9 @@ TEST_F(CallScanTest, RandomFilesMatchTheModel) {
     KeyList used = Collect(source);
     ASSERT_EQ(expected.used, std::set<std::string>(used.begin(), used.end())) << "round " << round;
     // Both modes in one read give the same.
-    subset_clear(&used_);
-    StderrCapture err;
-    scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanReport | kScanCollect);
-    ASSERT_EQ(expected.report, err.Finish()) << "round " << round;
+    subset_clear(&run_->used);
+    scan_locale_calls_in_file(run_, path_.c_str(), kScanReport | kScanCollect);
+    ASSERT_EQ(expected.report, Printed()) << "round " << round;
     used = Used();
     ASSERT_EQ(expected.used, std::set<std::string>(used.begin(), used.end())) << "round " << round;
   }
@@ -280,7 +272,7 @@ TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {
   // the boundary, long lines whose pieces cross it, and the end of the file.
   const size_t kBlock = 256 * 1024;
   std::set<std::string> english;
-  for (int i = 0; i < english_.count; i++) english.insert(keys_at(&english_, i));
+  for (int i = 0; i < run_->english.count; i++) english.insert(keys_at(&run_->english, i));
   const std::string tails[] = {
       "GetLocaleText(\"straddle\") FormatLocaleText(b, \"known\")\n",
       std::string(4000, 'x') + "GetLocaleText(\"after_long\")\n",
@@ -387,9 +379,9 @@ TEST_F(CallScanTest, FindingsCarryTheColumnWhereTheKeyStarts) {
   }
   WriteFile(path_, source);
   std::vector<std::string> seen;
-  set_finding_handler(CollectPlaces, &seen);
-  scan_locale_calls_in_file(&english_, &used_, path_.c_str(), kScanReport | kScanCollect);
-  set_finding_handler(nullptr, nullptr);
+  run_->sink.handler = CollectPlaces;
+  run_->sink.context = &seen;
+  scan_locale_calls_in_file(run_, path_.c_str(), kScanReport | kScanCollect);
   EXPECT_EQ(expected, seen);
 }
 
@@ -401,7 +393,7 @@ TEST_F(CallScanTest, CollectMarksKeysPassedToFormatLocaleText) {
       "GetLocaleText(\"known\"); FormatLocaleText(b, \"also_known\");\n"
       "FormatLocaleText(x, GetLocaleText(\"Known\"));\nGetLocaleText(\"a\\\"\n");
   std::vector<int> flags;
-  for (int i = 0; i < english_.count; i++) flags.push_back(used_.member[i]);
+  for (int i = 0; i < run_->english.count; i++) flags.push_back(run_->used.member[i]);
   // English order: known, also_known, a\, Known, k127.
   const std::vector<int> expected = {kInSubset, kInSubset | kUsedInFormatCall, kInSubset,
                                      kInSubset | kUsedInFormatCall, 0};
@@ -409,14 +401,13 @@ TEST_F(CallScanTest, CollectMarksKeysPassedToFormatLocaleText) {
 }
 
 TEST_F(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {
-  StderrCapture err;
   const int both = kScanReport | kScanCollect;
-  scan_locale_calls_in_file(&english_, &used_, (dir_ + "/missing.c").c_str(), both);
-  scan_locale_calls_in_file(&english_, &used_, "/dev/zero", both);
+  scan_locale_calls_in_file(run_, (dir_ + "/missing.c").c_str(), both);
+  scan_locale_calls_in_file(run_, "/dev/zero", both);
   MakeDirs(dir_ + "/d.c");
-  scan_locale_calls_in_file(&english_, &used_, (dir_ + "/d.c").c_str(), both);
-  EXPECT_EQ("", err.Finish());
-  EXPECT_EQ(0, failures);
+  scan_locale_calls_in_file(run_, (dir_ + "/d.c").c_str(), both);
+  EXPECT_EQ("", Printed());
+  EXPECT_EQ(0, run_->failures);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <sys/types.h>
 
 #include "locale_data/key_set.h"
-#include "scan/call_scan.h"
 
 // Bytes of held findings. (The fuzzing build makes it small, so that short
 // inputs overflow it.)

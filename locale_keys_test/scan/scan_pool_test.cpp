@@ -13,7 +13,7 @@
 
 #include "findings.h"
 #include "scan/call_scan.h"
-#include "scan/source_walk.h"
+#include "run_fixture.h"
 #include "test_util.h"
 
 namespace {
@@ -22,34 +22,29 @@ void CollectText(const finding* f, void* context) {
   static_cast<std::string*>(context)->append(f->text, f->text_len);
 }
 
-class ScanPoolTest : public testing::Test {
+class ScanPoolTest : public RunTest {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
-    keys_clear(&english_);
-    for (int i = 0; i < 300; i++) keys_add(&english_, ("k" + std::to_string(i)).c_str());
-  }
-  void TearDown() override {
-    scan_pool_configure(-1, kSerialFiles);
-    RemoveTree(dir_);
+    RunTest::SetUp();
+    dir_ = root_;
+    for (int i = 0; i < 300; i++) keys_add(&run_->english, ("k" + std::to_string(i)).c_str());
+    run_->sink.handler = CollectText;
+    run_->sink.context = &text_;
   }
 
   // The findings and used marks of a walk of `root` with `workers` workers
   // after `serial_files` files on the walk's thread.
   std::string Walk(int workers, int serial_files, std::vector<int>* marks) {
-    scan_pool_configure(workers, serial_files);
-    static key_subset used;
-    subset_clear(&used);
-    std::string text;
-    set_finding_handler(CollectText, &text);
-    scan_locale_calls_in_dir(&english_, &used, (dir_ + "/src").c_str(), kScanReport | kScanCollect);
-    set_finding_handler(nullptr, nullptr);
-    marks->assign(used.member, used.member + kMaxKeys);
-    return text;
+    scan_pool_configure(run_, workers, serial_files);
+    subset_clear(&run_->used);
+    text_.clear();
+    scan_locale_calls_in_dir(run_, (dir_ + "/src").c_str(), kScanReport | kScanCollect);
+    marks->assign(run_->used.member, run_->used.member + kMaxKeys);
+    return text_;
   }
 
   std::string dir_;
-  key_set english_;
+  std::string text_;  // the findings' lines
 };
 
 // A source file: calls of both kinds, with keys English has and lacks.
@@ -111,17 +106,12 @@ TEST_F(ScanPoolTest, FilesThatVanishOrChangeTypeAfterTheWalkSawThem) {
     _exit(fd >= 0 ? 0 : 1);
   }
   usleep(50000);
-  scan_pool_configure(2, 0);
-  static key_subset used;
-  subset_clear(&used);
-  std::string text;
-  set_finding_handler(CollectText, &text);
-  scan_pool_begin(&english_, &used, kScanReport | kScanCollect);
+  scan_pool_configure(run_, 2, 0);
+  scan_pool_begin(run_, kScanReport | kScanCollect);
   for (const char* name : {"gone.c", "now_a_dir.c", "now_a_fifo.c", "real.c"})
-    scan_pool_file(AT_FDCWD, (dir_ + "/src/" + name).c_str(), (dir_ + "/src/" + name).c_str());
-  scan_pool_end();
-  set_finding_handler(nullptr, nullptr);
-  EXPECT_EQ("FAIL " + dir_ + "/src/real.c:1 locale call missing English key [missing_one]\n", text);
+    scan_pool_file(run_, AT_FDCWD, (dir_ + "/src/" + name).c_str(), (dir_ + "/src/" + name).c_str());
+  scan_pool_end(run_);
+  EXPECT_EQ("FAIL " + dir_ + "/src/real.c:1 locale call missing English key [missing_one]\n", text_);
   usleep(100000);  // time for a released writer to exit
   int status;
   EXPECT_EQ(0, waitpid(writer, &status, WNOHANG)) << "the FIFO was opened";

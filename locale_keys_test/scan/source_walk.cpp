@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scan/call_scan.h"
-#include "scan/scan_pool.h"
+#include "locale_keys_core/locale_format.h"
 
 namespace {
 
@@ -81,11 +80,6 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
   closedir(d);
 }
 
-// The test's visitor: every file goes to the scan pool.
-void scan_into_pool(int dir_fd, const char* name, const char* path, void*) {
-  scan_pool_file(dir_fd, name, path);
-}
-
 }  // namespace
 
 void walk_source_files(const char* dir, source_file_visitor visit, void* context) {
@@ -97,10 +91,4 @@ void walk_source_files(const char* dir, source_file_visitor visit, void* context
   w.visit = visit;
   w.context = context;
   walk_dir(&w, fd, dir);
-}
-
-void scan_locale_calls_in_dir(const key_set* english, key_subset* used, const char* dir, int mode) {
-  scan_pool_begin(english, used, mode);
-  walk_source_files(dir, scan_into_pool, nullptr);
-  scan_pool_end();
 }

@@ -1,0 +1,53 @@
+// One run of the checks, as a value its caller owns: the two sets the
+// checks fill, where the findings go and how many there were, and the
+// workers and buffers of the source scan.
+//
+// Every load, scan and check takes its run as the first argument and keeps
+// nothing of its own between calls, so runs in one process never meet: one
+// after another, or at once on threads of their own. The test's main keeps
+// its one run in static storage (it allocates nothing); a program that runs
+// the checks again and again makes a run with check_run_new for each.
+#ifndef LOCALE_KEYS_CORE_CHECK_RUN_H_
+#define LOCALE_KEYS_CORE_CHECK_RUN_H_
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "findings.h"
+#include "locale_data/key_set.h"
+
+// The workers, job ring and read buffers of a run's source scans; the core
+// keeps their layout to itself.
+struct scan_pool;
+
+struct check_run {
+  key_set english;      // the first of main's two sets: the keys of locales/en.txt
+  key_subset used;      // the second: the English keys in use
+  key_set translation;  // the translation being checked, one at a time
+  int32_t failures;     // findings reported so far; stops at INT32_MAX
+  finding_sink sink;    // where the findings go
+  scan_pool* pool;      // the source scans' workers and buffers
+};
+
+// Makes `run` a fresh run: empty sets, no findings, the test's own printer
+// writing to `stream`, and `pool` (storage the caller keeps as long as the
+// run) for its scans, with as many workers as the tool would start.
+void check_run_init(check_run* run, scan_pool* pool, FILE* stream);
+
+// A fresh run in memory of its own, with its pool, as check_run_init makes
+// it; NULL when there is no memory. For programs other than the test.
+check_run* check_run_new(FILE* stream);
+
+// Frees a run that check_run_new made; no scan of it may be under way.
+void check_run_free(check_run* run);
+
+// Sets the number of scan workers (0: none; -1: one per CPU the process may
+// use, as the tool chooses) and how many files of a walk are scanned on the
+// walk's thread before any worker starts (the tool: kSerialFiles).
+void scan_pool_configure(check_run* run, int workers, int serial_files);
+
+// The number of workers the tool would start here: one per CPU the process
+// may use, at most 8; none with a single CPU.
+int scan_pool_default_workers();
+
+#endif  // LOCALE_KEYS_CORE_CHECK_RUN_H_

@@ -1,0 +1,142 @@
+#include "test_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_fixture.h"
+#include "scan/scan_pool.h"
+#include "test_util.h"
+
+namespace {
+
+// What one run gave: the printed lines with the verdict, and the status.
+struct Outcome {
+  std::string text;
+  int status = -1;
+  bool operator==(const Outcome& o) const { return text == o.text && status == o.status; }
+  bool operator!=(const Outcome& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "status " << o.status << ", " << Lines(o.text) << " lines:\n" << o.text;
+}
+
+// A run of the whole test in the working directory, with `workers` scan
+// workers after `serial_files` files (-1, kSerialFiles: as the tool).
+Outcome RunChecks(int workers, int serial_files) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&buffer, &size);
+  check_run* run = check_run_new(stream);
+  scan_pool_configure(run, workers, serial_files);
+  Outcome o;
+  o.status = run_locale_key_checks(run) ? print_verdict_for(run->failures, stream, stream) : 1;
+  check_run_free(run);
+  fclose(stream);
+  o.text.assign(buffer, size);
+  free(buffer);
+  return o;
+}
+
+// The same run in a child process of its own, as a fresh process sees it.
+Outcome RunChecksInChild(int workers, int serial_files) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    Outcome o = RunChecks(workers, serial_files);
+    std::string message = std::to_string(o.status) + "\n" + o.text;
+    for (size_t at = 0; at < message.size();) {
+      ssize_t n = write(pipe_fds[1], message.data() + at, message.size() - at);
+      if (n <= 0) _exit(1);
+      at += (size_t)n;
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string message;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], chunk, sizeof chunk)) > 0) message.append(chunk, (size_t)n);
+  close(pipe_fds[0]);
+  int wait_status;
+  waitpid(pid, &wait_status, 0);
+  Outcome o;
+  size_t nl = message.find('\n');
+  if (nl == std::string::npos) return o;
+  o.status = std::stoi(message.substr(0, nl));
+  o.text = message.substr(nl + 1);
+  return o;
+}
+
+class TestRunTest : public ProjectDir {
+ protected:
+  // A project with findings of every kind of the scan, in enough files for
+  // the workers to start, and some too many for a job to keep.
+  void WriteProject(const std::string& prefix, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string en;
+    for (int k = 0; k < 200; k++) en += "[" + prefix + std::to_string(k) + "]\nv\n";
+    Write("locales/en.txt", en + "[theme_sky]\nSky\n");
+    for (int f = 0; f < 150; f++) {
+      std::string src;
+      int calls = (int)(rng() % 30);
+      for (int c = 0; c < calls; c++) {
+        std::string key = prefix + std::to_string(rng() % 260);
+        src += rng() % 2 ? "GetLocaleText(\"" + key + "\");\n"
+                         : "FormatLocaleText(b, n, \"" + key + "\");\n";
+      }
+      Write("src/d" + std::to_string(f % 7) + "/f" + std::to_string(f) + ".c", src);
+    }
+    std::string many;
+    for (int i = 0; i < 500; i++) many += "FormatLocaleText(\"many_" + std::to_string(i) + "\");\n";
+    Write("vendor/dovra/src/many.c", many);
+    Write("locales/de.txt", en.substr(0, en.size() / 2) + "[no_value]\n");
+  }
+};
+
+// Runs of the whole test in one process, one after another on one tree and
+// on two trees, and at once on threads: each gives what a process of its
+// own gives, its findings and verdict byte for byte.
+TEST_F(TestRunTest, RunsInOneProcessGiveWhatProcessesGive) {
+  WriteProject("a_", 1);
+  Enter();
+  const Outcome alone = RunChecksInChild(-1, kSerialFiles);
+  ASSERT_EQ(1, alone.status);
+  ASSERT_GT(Lines(alone.text), 1000);
+  // With workers from the first file, and none, the same.
+  EXPECT_EQ(alone, RunChecksInChild(3, 0));
+  EXPECT_EQ(alone, RunChecksInChild(0, 0));
+
+  // One after another, in this process.
+  EXPECT_EQ(alone, RunChecks(-1, kSerialFiles));
+  EXPECT_EQ(alone, RunChecks(3, 0));
+  EXPECT_EQ(alone, RunChecks(-1, kSerialFiles));
+
+  // At once, on threads of their own, each with its scan workers.
+  std::vector<Outcome> at_once(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < at_once.size(); i++)
+    threads.emplace_back([&at_once, i] { at_once[i] = RunChecks(i % 2 ? 3 : 0, i % 2 ? 0 : 1000); });
+  for (std::thread& t : threads) t.join();
+  for (const Outcome& o : at_once) EXPECT_EQ(alone, o);
+
+  // Another tree after this one: what its own process gives.
+  TearDown();
+  SetUp();
+  WriteProject("b_", 2);
+  Enter();
+  const Outcome other = RunChecksInChild(-1, kSerialFiles);
+  EXPECT_NE(alone, other);
+  EXPECT_EQ(other, RunChecks(-1, kSerialFiles));
+  EXPECT_EQ(other, RunChecks(3, 0));
+}
+
+}  // namespace
