@@ -8,9 +8,11 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
-#include "locale_keys_core/check_run.h"
 #include "fuzz_input.h"
+#include "locale_keys_core/check_run.h"
+#include "locale_keys_core/locale_calls.h"
 #include "reference_scan.h"
 #include "scan/call_scan.h"
 
@@ -73,6 +75,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scan_locale_calls_in_file(run, path, kScanCollect);
   FUZZ_CHECK(quiet.Finish().empty(), "collect mode printed");
   FUZZ_CHECK(Marked(used) == expected.used, "collected keys differ");
+
+  // The calls as find_locale_calls finds them in the bytes: the keys
+  // English lacks are the report's lines (GetLocaleText's first, with the
+  // test's lines), those it has are what collect mode marks, and each
+  // physical line and column points at its key, right after a quote.
+  std::vector<size_t> line_starts = {0};
+  for (size_t i = 0; i < size; i++)
+    if (data[i] == '\n') line_starts.push_back(i + 1);
+  struct Calls {
+    std::string get_lines, format_lines, path;
+    std::set<std::string> english_keys;
+    const std::set<std::string>* english;
+    const std::vector<size_t>* line_starts;
+    const uint8_t* data;
+    size_t size;
+  } calls{"", "", path, {}, &english, &line_starts, data, size};
+  find_locale_calls(
+      (const char*)data, size,
+      [](const locale_call* call, void* context) {
+        auto* c = static_cast<Calls*>(context);
+        std::string key(call->key, call->key_len);
+        FUZZ_CHECK(call->line >= 1 && (size_t)call->line <= c->line_starts->size(), key);
+        size_t at = (*c->line_starts)[(size_t)call->line - 1] + (size_t)call->column - 1;
+        FUZZ_CHECK(at >= 1 && at + call->key_len <= c->size && c->data[at - 1] == '"' &&
+                       memcmp(c->data + at, call->key, call->key_len) == 0,
+                   "call site of [" + key + "]");
+        if (c->english->count(key)) {
+          c->english_keys.insert(key);
+          return;
+        }
+        (call->is_format ? c->format_lines : c->get_lines) +=
+            "FAIL " + c->path + ":" + std::to_string(call->piece_line) +
+            " locale call missing English key [" + key + "]\n";
+      },
+      &calls);
+  FUZZ_CHECK(calls.get_lines + calls.format_lines == lines,
+             "calls:\n" + calls.get_lines + calls.format_lines + "scan:\n" + lines);
+  FUZZ_CHECK(calls.english_keys == expected.used, "the calls' English keys differ");
 
   // Both modes in one read, as the tool runs them.
   subset_clear(&used);

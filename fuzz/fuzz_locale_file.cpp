@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "locale_keys_core/check_run.h"
 #include "fuzz_input.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/check_run.h"
+#include "locale_keys_core/locale_file.h"
 #include "reference_locale.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <new>
 
-#include "checks/translations.h"
-#include "test_run.h"
+#include "locale_keys_core/test_run.h"
+#include "locale_keys_core/translations.h"
 
 namespace locale_keys {
 

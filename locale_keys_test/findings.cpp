@@ -1,4 +1,4 @@
-#include "findings.h"
+#include "locale_keys_core/findings.h"
 
 #include <string.h>
 

@@ -4,8 +4,8 @@
 // verdict line comes last, and the exit status is 0 (passed) or 1 (failed).
 #include <stdio.h>
 
+#include "locale_keys_core/test_run.h"
 #include "scan/scan_pool.h"
-#include "test_run.h"
 
 int main() {
   // Findings can number in the millions; write them in large blocks. Both

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "regular_file.h"
+#include "locale_keys_core/regular_file.h"
 
 int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
   int fd = open_regular_file(AT_FDCWD, path, 0, nullptr);

@@ -1,4 +1,4 @@
-#include "regular_file.h"
+#include "locale_keys_core/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

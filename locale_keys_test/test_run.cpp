@@ -1,8 +1,8 @@
-#include "test_run.h"
+#include "locale_keys_core/test_run.h"
 
-#include "checks/dynamic_keys.h"
-#include "checks/translations.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/dynamic_keys.h"
+#include "locale_keys_core/locale_file.h"
+#include "locale_keys_core/translations.h"
 #include "scan/call_scan.h"
 #include "scan/scan_pool.h"
 

@@ -1,4 +1,4 @@
-#include "test_run.h"
+#include "locale_keys_core/test_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "checks/dynamic_keys.h"
+#include "locale_keys_core/dynamic_keys.h"
 #include "project_tree.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "document/locale_document.h"
-#include "findings.h"
 #include "locale_keys_core/check_run.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/locale_file.h"
 
 namespace {
 

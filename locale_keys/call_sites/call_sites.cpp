@@ -8,12 +8,10 @@
 #include <algorithm>
 
 #include "catalog/parallel.h"
-#include "locale_data/key_set.h"
-#include "regular_file.h"
-#include "scan/call_extract.h"
-#include "scan/call_scan.h"
-#include "scan/source_walk.h"
-#include "test_run.h"
+#include "locale_keys_core/locale_calls.h"
+#include "locale_keys_core/locale_format.h"
+#include "locale_keys_core/regular_file.h"
+#include "locale_keys_core/source_walk.h"
 
 namespace locale_keys {
 
@@ -51,32 +49,13 @@ std::string CallSites::reference(const CallSite& site) const {
 
 std::vector<FoundCall> find_calls(const std::string& bytes) {
   std::vector<FoundCall> calls;
-  const char* data = bytes.data();
-  const size_t size = bytes.size();
-  size_t line_start = 0, counted = 0, from = 0;
-  long long line = 1;
-  while (from < size) {
-    const char* tail = find_call_tail(data + from, size - from);
-    if (!tail) break;
-    const size_t at = (size_t)(tail - data);
-    // Every newline before the tail is counted: one physical line each.
-    while (const char* nl = (const char*)memchr(data + counted, '\n', at - counted)) {
-      line++;
-      counted = line_start = (size_t)(nl - data) + 1;
-    }
-    counted = at;
-    // The piece that holds the tail, as the test reads the line.
-    size_t piece = line_start + (at - line_start) / kSourcePieceBytes * kSourcePieceBytes;
-    size_t limit = std::min(piece + kSourcePieceBytes, size);
-    const char* nl = (const char*)memchr(data + at, '\n', limit - at);
-    size_t end = nl ? (size_t)(nl - data) + 1 : limit;
-    extract_calls(data + piece, end - piece, at - piece, 1, 1,
-                  [&](int is_format, size_t, const char* key, size_t len) {
-                    if (len > (size_t)kMaxKeyBytes) len = kMaxKeyBytes;
-                    calls.push_back({std::string(key, len), line, is_format != 0});
-                  });
-    from = end;
-  }
+  find_locale_calls(
+      bytes.data(), bytes.size(),
+      [](const locale_call* call, void* out) {
+        static_cast<std::vector<FoundCall>*>(out)->push_back(
+            {std::string(call->key, call->key_len), call->line, call->column, call->is_format != 0});
+      },
+      &calls);
   return calls;
 }
 
@@ -94,7 +73,7 @@ CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threa
   for (size_t i = 0; i < found.size(); i++) {
     for (FoundCall& call : found[i]) {
       if (call.is_format) sites.format_keys.insert(call.key);
-      sites.by_key[call.key].push_back({(int)i, call.line});
+      sites.by_key[call.key].push_back({(int)i, call.line, call.column});
     }
   }
   return sites;

@@ -1,11 +1,11 @@
 // Where each key is used: every locale call the test sees in the sources,
 // with its file and physical line, for the `#:` references of an export.
 //
-// The files are those the test's walk finds (scan/source_walk.h), in walk
-// order; the calls in each are those the test's extraction takes
-// (scan/call_extract.h), piece by piece as the test reads them. Unlike the
-// test's findings, lines here are physical lines: a line longer than a
-// piece counts once.
+// The files are those the test's walk finds (locale_keys_core/source_walk.h),
+// in walk order; the calls in each are those the test's scan takes
+// (locale_keys_core/locale_calls.h), piece by piece as the test reads them.
+// Unlike the test's findings, lines here are physical lines: a line longer
+// than a piece counts once.
 #ifndef LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
 #define LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
 
@@ -16,10 +16,12 @@
 
 namespace locale_keys {
 
-// One call: the file (an index into CallSites::files) and its line.
+// One call: the file (an index into CallSites::files), its line and the
+// byte column where its key starts.
 struct CallSite {
   int file = 0;
   long long line = 0;
+  long long column = 0;
 };
 
 struct CallSites {
@@ -33,11 +35,12 @@ struct CallSites {
   std::string reference(const CallSite& site) const;
 };
 
-// The calls in the bytes of one source file, as (key, line, is_format) in
-// order of position.
+// The calls in the bytes of one source file, as (key, line, column,
+// is_format) in order of position.
 struct FoundCall {
   std::string key;
   long long line = 0;
+  long long column = 0;
   bool is_format = false;
 };
 std::vector<FoundCall> find_calls(const std::string& bytes);

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "lint/printf_format.h"
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 #include "output/utf8.h"
 
 namespace locale_keys {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "scan/scan_pool.h"
+#include "locale_keys_core/check_run.h"
 
 namespace locale_keys {
 

@@ -2,9 +2,9 @@
 
 #include <stdio.h>
 
-#include "findings.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/test_run.h"
 #include "project.h"
-#include "test_run.h"
 
 #ifndef LOCALE_KEYS_VERSION
 #define LOCALE_KEYS_VERSION "0"

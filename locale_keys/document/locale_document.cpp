@@ -7,10 +7,8 @@
 
 #include <unordered_set>
 
-#include "locale_data/key_set.h"
-#include "locale_data/locale_file.h"
-#include "piece_reader.h"
-#include "regular_file.h"
+#include "locale_keys_core/locale_format.h"
+#include "locale_keys_core/regular_file.h"
 
 namespace locale_keys {
 

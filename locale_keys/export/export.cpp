@@ -15,9 +15,9 @@
 #include "catalog/catalog.h"
 #include "catalog/parallel.h"
 #include "fix/atomic_write.h"
+#include "locale_keys_core/test_run.h"
 #include "po/po_writer.h"
 #include "project.h"
-#include "test_run.h"
 #include "xliff/xliff_writer.h"
 
 namespace locale_keys {

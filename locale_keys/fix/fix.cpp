@@ -10,13 +10,13 @@
 #include <set>
 #include <utility>
 
-#include "findings.h"
 #include "fix/atomic_write.h"
 #include "fix/kept_keys.h"
-#include "locale_data/key_set.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/key_set.h"
+#include "locale_keys_core/locale_file.h"
+#include "locale_keys_core/test_run.h"
 #include "project.h"
-#include "test_run.h"
 
 namespace locale_keys {
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "lint/suggest.h"
-#include "regular_file.h"
-#include "scan/source_walk.h"
+#include "locale_keys_core/regular_file.h"
+#include "locale_keys_core/source_walk.h"
 
 namespace locale_keys {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/locale_file.h"
 
 namespace locale_keys {
 

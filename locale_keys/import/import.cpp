@@ -17,8 +17,8 @@
 #include "import/languages.h"
 #include "import/read_files.h"
 #include "import/text_lines.h"
+#include "locale_keys_core/test_run.h"
 #include "project.h"
-#include "test_run.h"
 
 namespace locale_keys {
 

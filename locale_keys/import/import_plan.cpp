@@ -5,7 +5,7 @@
 #include "catalog/catalog.h"
 #include "fix/plan.h"
 #include "import/text_lines.h"
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 
 namespace locale_keys {
 

@@ -1,7 +1,7 @@
 #include "import/text_lines.h"
 
-#include "locale_data/key_set.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/key_set.h"
+#include "locale_keys_core/locale_file.h"
 #include "output/utf8.h"
 
 namespace locale_keys {

@@ -8,11 +8,11 @@
 
 #include "check/check.h"
 #include "document/locale_document.h"
-#include "findings.h"
 #include "lint/printf_format.h"
 #include "lint/suggest.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/test_run.h"
 #include "project.h"
-#include "test_run.h"
 
 namespace locale_keys {
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lsp/project_root.h"
 #include "locale_keys_core/locale_format.h"
+#include "lsp/project_root.h"
 
 namespace locale_keys::lsp {
 

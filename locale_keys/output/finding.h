@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "findings.h"
+#include "locale_keys_core/findings.h"
 #include "output/rules.h"
 
 namespace locale_keys {

@@ -10,10 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "locale_data/locale_file.h"
+#include "document/locale_document.h"
+#include "locale_keys_core/locale_format.h"
 #include "output/utf8.h"
-#include "piece_reader.h"
-#include "scan/call_scan.h"
 
 namespace locale_keys {
 
@@ -88,19 +87,20 @@ struct Query {
   }
 };
 
-// Locates the findings that `queries` (sorted) name, reading `path` once in
-// the test's pieces of at most `piece_max` bytes.
-void locate_in_file(const std::string& path, size_t piece_max, const std::vector<Query>& queries,
+// Locates the findings that `queries` (sorted) name in `file`, cut into the
+// test's pieces of at most `piece_max` bytes; where `file` is absent, or
+// shorter than a piece asked for, the test's numbers stand.
+void locate_in_file(const std::string* file, size_t piece_max, const std::vector<Query>& queries,
                     std::vector<Finding>* findings) {
   size_t q = 0;
-  auto reader = std::make_unique<piece_reader>();
-  if (piece_reader_open(reader.get(), path.c_str(), piece_max)) {
+  if (file) {
     Utf16Counter utf16;
     long long piece = 0, line = 1;
     long long line_bytes = 0;  // bytes of the line before the current piece
-    const char* bytes;
-    size_t len, text_len;
-    while (q < queries.size() && piece_reader_next(reader.get(), &bytes, &len, &text_len)) {
+    for (size_t at = 0; q < queries.size() && at < file->size();) {
+      const char* bytes = file->data() + at;
+      const size_t len = piece_length(bytes, file->size() - at, piece_max, 1);
+      at += len;
       piece++;
       utf16.begin_piece(bytes, len, line_bytes == 0);
       for (; q < queries.size() && queries[q].line == piece; q++) {
@@ -120,7 +120,6 @@ void locate_in_file(const std::string& path, size_t piece_max, const std::vector
         line_bytes += (long long)len;
       }
     }
-    piece_reader_close(reader.get());
   }
   // The file is gone, or no longer has that piece: the test's numbers.
   for (; q < queries.size(); q++) {
@@ -137,7 +136,11 @@ size_t piece_bytes_for_rule(const std::string& rule) {
   return rule == rule_id(kRuleMissingEnglishKey) ? kSourcePieceBytes : kLocalePieceBytes;
 }
 
-void locate_findings(std::vector<Finding>* findings) {
+const std::string* bytes_on_disk(const std::string& path, std::string* scratch) {
+  return read_regular_file(path, scratch) ? scratch : nullptr;
+}
+
+void locate_findings(std::vector<Finding>* findings, const FileBytes& bytes_of) {
   std::map<std::pair<std::string, size_t>, std::vector<Query>> by_file;
   std::map<std::string, bool> exists;
   for (size_t i = 0; i < findings->size(); i++) {
@@ -154,9 +157,10 @@ void locate_findings(std::vector<Finding>* findings) {
     }
     if (known->second) f.file_line = 1;
   }
+  std::string scratch;
   for (auto& [file, queries] : by_file) {
     std::sort(queries.begin(), queries.end());
-    locate_in_file(file.first, file.second, queries, findings);
+    locate_in_file(bytes_of(file.first, &scratch), file.second, queries, findings);
   }
 }
 

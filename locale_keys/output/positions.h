@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "output/finding.h"
@@ -18,14 +20,21 @@ namespace locale_keys {
 // locale file (every other rule that has a line).
 size_t piece_bytes_for_rule(const std::string& rule);
 
+// Gives the bytes of the file at `path` (relative to the project root):
+// bytes the caller holds, or `scratch` filled; nullptr when the file cannot
+// be read (regular files only).
+using FileBytes = std::function<const std::string*(const std::string& path, std::string* scratch)>;
+
+// FileBytes that reads the file from the disk.
+const std::string* bytes_on_disk(const std::string& path, std::string* scratch);
+
 // Sets file_line, file_column and utf16_column of every finding. A finding
-// with a line is mapped by reading its file (relative to the working
-// directory, the project root; regular files only) once for all its
-// findings, up to the last piece asked for; where the file cannot be read
-// or is shorter now, the test's numbers stand. A finding about a whole file
+// with a line is mapped with the bytes of its file that `bytes_of` gives,
+// asked once for all the file's findings; where there are none, or the file
+// is shorter now, the test's numbers stand. A finding about a whole file
 // gets line 1 when the path exists (a directory or FIFO too), and no line
 // when it does not, since no editor can open it then.
-void locate_findings(std::vector<Finding>* findings);
+void locate_findings(std::vector<Finding>* findings, const FileBytes& bytes_of = bytes_on_disk);
 
 }  // namespace locale_keys
 

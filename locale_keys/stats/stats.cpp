@@ -5,11 +5,11 @@
 #include <unordered_map>
 
 #include "document/locale_document.h"
-#include "findings.h"
-#include "locale_data/key_set.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/key_set.h"
+#include "locale_keys_core/locale_file.h"
+#include "locale_keys_core/test_run.h"
 #include "project.h"
-#include "test_run.h"
 
 namespace locale_keys {
 

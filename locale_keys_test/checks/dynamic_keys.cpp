@@ -1,7 +1,7 @@
-#include "checks/dynamic_keys.h"
+#include "locale_keys_core/dynamic_keys.h"
 
-#include "findings.h"
 #include "locale_keys_core/check_run.h"
+#include "locale_keys_core/findings.h"
 
 // Keys chosen at run time: per exercise, theme, sync result and the like;
 // then the steps of the sun salutation, numbered from 1, and the tutorial's.

@@ -1,4 +1,4 @@
-#include "checks/dynamic_keys.h"
+#include "locale_keys_core/dynamic_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "findings.h"
+#include "locale_keys_core/findings.h"
 #include "run_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "checks/translations.h"
+#include "locale_keys_core/translations.h"
 
 #include <dirent.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "findings.h"
 #include "locale_keys_core/check_run.h"
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/locale_file.h"
 
 int list_translation_files(translation_visitor visit, void* context) {
   DIR* dir = opendir(kLocalesDir);

@@ -1,11 +1,11 @@
-#include "checks/translations.h"
+#include "locale_keys_core/translations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "findings.h"
+#include "locale_keys_core/findings.h"
 #include "run_fixture.h"
 #include "test_util.h"
 

@@ -1,4 +1,4 @@
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 
 #include <string.h>
 

@@ -1,9 +1,9 @@
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/locale_file.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "findings.h"
+#include "locale_keys_core/findings.h"
 #include "piece_reader.h"
 
 int load_locale_keys(check_run* run, const char* path, key_set* set) {

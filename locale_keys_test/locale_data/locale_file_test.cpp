@@ -1,4 +1,4 @@
-#include "locale_data/locale_file.h"
+#include "locale_keys_core/locale_file.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.h"
 #include "reference_locale.h"
+#include "run_fixture.h"
 #include "test_util.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "findings.h"
 #include "locale_keys_core/check_run.h"
-#include "regular_file.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/regular_file.h"
 #include "scan/call_extract.h"
 #include "scan/held_findings.h"
 #include "scan/scan_pool.h"

@@ -12,7 +12,7 @@
 #include <stddef.h>
 #include <sys/types.h>
 
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 #include "scan/held_findings.h"
 
 // Source files are read in blocks of this size. (The fuzzing build makes it

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "findings.h"
-#include "run_fixture.h"
+#include "locale_keys_core/findings.h"
 #include "reference_scan.h"
+#include "run_fixture.h"
 #include "test_util.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string.h>
 #include <sys/types.h>
 
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 
 // Bytes of held findings. (The fuzzing build makes it small, so that short
 // inputs overflow it.)

@@ -7,7 +7,7 @@
 #include <sched.h>
 #endif
 
-#include "scan/source_walk.h"
+#include "locale_keys_core/source_walk.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -18,8 +18,8 @@
 
 #include <pthread.h>
 
-#include "locale_data/key_set.h"
 #include "locale_keys_core/check_run.h"
+#include "locale_keys_core/key_set.h"
 #include "scan/call_scan.h"
 
 // Files of a walk scanned on its own thread before workers start.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "findings.h"
-#include "scan/call_scan.h"
+#include "locale_keys_core/findings.h"
 #include "run_fixture.h"
+#include "scan/call_scan.h"
 #include "test_util.h"
 
 namespace {

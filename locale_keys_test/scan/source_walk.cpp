@@ -1,4 +1,4 @@
-#include "scan/source_walk.h"
+#include "locale_keys_core/source_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>

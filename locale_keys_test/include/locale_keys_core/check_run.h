@@ -13,8 +13,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "findings.h"
-#include "locale_data/key_set.h"
+#include "locale_keys_core/findings.h"
+#include "locale_keys_core/key_set.h"
 
 // The workers, job ring and read buffers of a run's source scans; the core
 // keeps their layout to itself.

@@ -1,7 +1,7 @@
 // The test's run: every check in its fixed order, with the working directory
 // as the project root, and the verdict.
-#ifndef LOCALE_KEYS_TEST_TEST_RUN_H_
-#define LOCALE_KEYS_TEST_TEST_RUN_H_
+#ifndef LOCALE_KEYS_CORE_TEST_RUN_H_
+#define LOCALE_KEYS_CORE_TEST_RUN_H_
 
 #include <stdint.h>
 #include <stdio.h>
@@ -28,4 +28,4 @@ int print_verdict_for(int32_t findings, FILE* out, FILE* err);
 // else on the run's stream. Returns the exit status, 0 or 1.
 int print_verdict(const check_run* run);
 
-#endif  // LOCALE_KEYS_TEST_TEST_RUN_H_
+#endif  // LOCALE_KEYS_CORE_TEST_RUN_H_

@@ -5,12 +5,12 @@
 // byte, if any, and its trailing CR/LF bytes are removed. Lines are counted
 // in pieces. A header line "[key]..." starts an entry; every entry needs at
 // least one value line among the body lines that follow it.
-#ifndef LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
-#define LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
+#ifndef LOCALE_KEYS_CORE_LOCALE_FILE_H_
+#define LOCALE_KEYS_CORE_LOCALE_FILE_H_
 
 #include <stddef.h>
 
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 #include "locale_keys_core/locale_format.h"
 
 struct check_run;
@@ -24,4 +24,4 @@ struct check_run;
 // is absent. The set keeps the keys read also when 0 is returned.
 int load_locale_keys(check_run* run, const char* path, key_set* set);
 
-#endif  // LOCALE_KEYS_TEST_LOCALE_DATA_LOCALE_FILE_H_
+#endif  // LOCALE_KEYS_CORE_LOCALE_FILE_H_

@@ -10,8 +10,8 @@
 // only on a likely match; the keys lie back to back, so the ones in use
 // stay in the processor's caches. Clearing costs one pass over the index
 // (16 KiB).
-#ifndef LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
-#define LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
+#ifndef LOCALE_KEYS_CORE_KEY_SET_H_
+#define LOCALE_KEYS_CORE_KEY_SET_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -90,4 +90,4 @@ int keys_find_hashed(const key_set* set, const char* key, size_t len, uint32_t h
 // the hash `other` keeps, so walking one set against another is cheap.
 int keys_contains_slot(const key_set* set, const key_set* other, int slot);
 
-#endif  // LOCALE_KEYS_TEST_LOCALE_DATA_KEY_SET_H_
+#endif  // LOCALE_KEYS_CORE_KEY_SET_H_

@@ -1,7 +1,7 @@
 // Opens regular files only, and never blocks doing so: the one open that
 // both readers (locale files and source files) use.
-#ifndef LOCALE_KEYS_TEST_REGULAR_FILE_H_
-#define LOCALE_KEYS_TEST_REGULAR_FILE_H_
+#ifndef LOCALE_KEYS_CORE_REGULAR_FILE_H_
+#define LOCALE_KEYS_CORE_REGULAR_FILE_H_
 
 #include <sys/types.h>
 
@@ -16,4 +16,4 @@
 // caught too.
 int open_regular_file(int dir_fd, const char* name, int known_regular, off_t* size);
 
-#endif  // LOCALE_KEYS_TEST_REGULAR_FILE_H_
+#endif  // LOCALE_KEYS_CORE_REGULAR_FILE_H_

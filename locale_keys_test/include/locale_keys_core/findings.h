@@ -6,8 +6,8 @@
 // default sink is the test's own printer: it writes the finding's text line
 // to the sink's stream. A program that wants the findings as data (in
 // another output format, say) gives its run a handler of its own.
-#ifndef LOCALE_KEYS_TEST_FINDINGS_H_
-#define LOCALE_KEYS_TEST_FINDINGS_H_
+#ifndef LOCALE_KEYS_CORE_FINDINGS_H_
+#define LOCALE_KEYS_CORE_FINDINGS_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -76,4 +76,4 @@ void report_unused_key(check_run* run, const char* english_path, long long line,
 void report_missing_translation(check_run* run, const char* path, const char* key);
 void report_locales_unreadable(check_run* run, const char* locales_dir);
 
-#endif  // LOCALE_KEYS_TEST_FINDINGS_H_
+#endif  // LOCALE_KEYS_CORE_FINDINGS_H_

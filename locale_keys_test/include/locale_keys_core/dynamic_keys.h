@@ -1,8 +1,8 @@
 // The keys the application uses without a literal, and the unused-key check.
-#ifndef LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_
-#define LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_
+#ifndef LOCALE_KEYS_CORE_DYNAMIC_KEYS_H_
+#define LOCALE_KEYS_CORE_DYNAMIC_KEYS_H_
 
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 
 // The number of dynamic keys.
 const int kDynamicLocaleKeyCount = 73;
@@ -22,4 +22,4 @@ struct check_run;
 // key of the run's English set that its used set lacks, in English order.
 void check_unused_english_keys(check_run* run);
 
-#endif  // LOCALE_KEYS_TEST_CHECKS_DYNAMIC_KEYS_H_
+#endif  // LOCALE_KEYS_CORE_DYNAMIC_KEYS_H_

@@ -8,8 +8,8 @@
 // directory that is already on its current descent path, skips entries
 // whose joined path does not fit in kMaxPathBytes bytes, and leaves
 // FIFOs, sockets and devices alone. Nothing in the walk is reported.
-#ifndef LOCALE_KEYS_TEST_SCAN_SOURCE_WALK_H_
-#define LOCALE_KEYS_TEST_SCAN_SOURCE_WALK_H_
+#ifndef LOCALE_KEYS_CORE_SOURCE_WALK_H_
+#define LOCALE_KEYS_CORE_SOURCE_WALK_H_
 
 #include "locale_keys_core/locale_format.h"
 
@@ -22,4 +22,4 @@ typedef void (*source_file_visitor)(int dir_fd, const char* name, const char* pa
 // order. A directory that cannot be opened (or does not exist) is skipped.
 void walk_source_files(const char* dir, source_file_visitor visit, void* context);
 
-#endif  // LOCALE_KEYS_TEST_SCAN_SOURCE_WALK_H_
+#endif  // LOCALE_KEYS_CORE_SOURCE_WALK_H_

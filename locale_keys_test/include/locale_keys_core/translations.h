@@ -1,9 +1,9 @@
 // The translations: listing them, and the check that each has every English
 // key.
-#ifndef LOCALE_KEYS_TEST_CHECKS_TRANSLATIONS_H_
-#define LOCALE_KEYS_TEST_CHECKS_TRANSLATIONS_H_
+#ifndef LOCALE_KEYS_CORE_TRANSLATIONS_H_
+#define LOCALE_KEYS_CORE_TRANSLATIONS_H_
 
-#include "locale_data/key_set.h"
+#include "locale_keys_core/key_set.h"
 
 // Receives one translation file of a listing: `name`, the entry of
 // "locales" (such as "de.txt"), and `path`, "locales/<name>" as the test
@@ -29,4 +29,4 @@ int check_translation_files(check_run* run);
 // lacks, in English order.
 void check_locale_file(check_run* run, const char* path);
 
-#endif  // LOCALE_KEYS_TEST_CHECKS_TRANSLATIONS_H_
+#endif  // LOCALE_KEYS_CORE_TRANSLATIONS_H_
