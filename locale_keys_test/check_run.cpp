@@ -22,6 +22,8 @@ void check_run_init(check_run* run, scan_pool* pool, FILE* stream) {
   run->sink.handler = nullptr;
   run->sink.context = nullptr;
   run->sink.stream = stream;
+  run->provide = nullptr;
+  run->provider_context = nullptr;
   run->pool = pool;
   scan_pool_init(pool);
 }

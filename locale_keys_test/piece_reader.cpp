@@ -11,6 +11,7 @@ int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
   int fd = open_regular_file(AT_FDCWD, path, 0, nullptr);
   if (fd < 0) return 0;
   r->fd = fd;
+  r->data = r->buf;
   r->piece_max = piece_max;
   r->start = 0;
   r->end = 0;
@@ -22,8 +23,18 @@ int piece_reader_open(piece_reader* r, const char* path, size_t piece_max) {
 // Finds the first NUL byte at or after r->start: one search per block of
 // bytes rather than one per piece.
 static void find_nul(piece_reader* r) {
-  const char* nul = (const char*)memchr(r->buf + r->start, '\0', r->end - r->start);
-  r->nul = nul ? (size_t)(nul - r->buf) : r->end;
+  const char* nul = (const char*)memchr(r->data + r->start, '\0', r->end - r->start);
+  r->nul = nul ? (size_t)(nul - r->data) : r->end;
+}
+
+void piece_reader_open_bytes(piece_reader* r, const char* bytes, size_t len, size_t piece_max) {
+  r->fd = -1;
+  r->data = bytes ? bytes : "";
+  r->piece_max = piece_max;
+  r->start = 0;
+  r->end = len;
+  r->at_eof = 1;  // every byte is at hand
+  find_nul(r);
 }
 
 // Moves the unconsumed bytes to the front and reads more behind them.
@@ -50,7 +61,7 @@ int piece_reader_next(piece_reader* r, const char** piece, size_t* len, size_t* 
   for (;;) {
     size_t avail = r->end - r->start;
     if (avail > 0) {
-      const char* p = r->buf + r->start;
+      const char* p = r->data + r->start;
       size_t n = piece_length(p, avail, r->piece_max, r->at_eof);
       if (n > 0) {
         *piece = p;
@@ -68,6 +79,6 @@ int piece_reader_next(piece_reader* r, const char** piece, size_t* len, size_t* 
 }
 
 void piece_reader_close(piece_reader* r) {
-  close(r->fd);
+  if (r->fd >= 0) close(r->fd);
   r->fd = -1;
 }

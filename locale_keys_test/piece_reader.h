@@ -18,7 +18,8 @@
 const size_t kPieceReaderBuffer = LOCALE_KEYS_PIECE_BUFFER;
 
 struct piece_reader {
-  int fd;
+  int fd;            // -1 when reading bytes in memory
+  const char* data;  // the bytes at hand: buf, or the bytes in memory
   size_t piece_max;  // longest piece, in bytes
   size_t start;      // first unconsumed byte in buf
   size_t end;        // one past the last byte read into buf
@@ -33,13 +34,18 @@ struct piece_reader {
 // (nothing is left open then). piece_max must be 1 to kPieceReaderBuffer / 2.
 int piece_reader_open(piece_reader* r, const char* path, size_t piece_max);
 
+// Reads the `len` bytes at `bytes` instead of a file, as if a regular file
+// held them; nothing is copied, so they must outlive the reader.
+// piece_max as for piece_reader_open.
+void piece_reader_open_bytes(piece_reader* r, const char* bytes, size_t len, size_t piece_max);
+
 // Points *piece at the next piece (not NUL-terminated, valid until the next
 // call), sets *len to its length, which is at least 1, and *text_len to the
 // number of its bytes before its first NUL byte (*len if it has none).
 // Returns 0 at the end of input; a read error ends input the same way.
 int piece_reader_next(piece_reader* r, const char** piece, size_t* len, size_t* text_len);
 
-// Closes the file; safe to call once after a successful open.
+// Closes the file (if any); safe to call once after a successful open.
 void piece_reader_close(piece_reader* r);
 
 #endif  // LOCALE_KEYS_TEST_PIECE_READER_H_

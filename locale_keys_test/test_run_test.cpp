@@ -28,13 +28,15 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 }
 
 // A run of the whole test in the working directory, with `workers` scan
-// workers after `serial_files` files (-1, kSerialFiles: as the tool).
-Outcome RunChecks(int workers, int serial_files) {
+// workers after `serial_files` files (-1, kSerialFiles: as the tool), and
+// the files of `memory` in place of theirs on disk when it is given.
+Outcome RunChecks(int workers, int serial_files, MemoryFiles* memory = nullptr) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&buffer, &size);
   check_run* run = check_run_new(stream);
   scan_pool_configure(run, workers, serial_files);
+  if (memory) memory->Serve(run);
   Outcome o;
   o.status = run_locale_key_checks(run) ? print_verdict_for(run->failures, stream, stream) : 1;
   check_run_free(run);
@@ -137,6 +139,33 @@ TEST_F(TestRunTest, RunsInOneProcessGiveWhatProcessesGive) {
   EXPECT_NE(alone, other);
   EXPECT_EQ(other, RunChecks(-1, kSerialFiles));
   EXPECT_EQ(other, RunChecks(3, 0));
+}
+
+// A run that reads some files from memory (as an editor's unsaved buffers)
+// gives what a run gives with those bytes on disk: English, a translation,
+// a translation that cannot be opened, and sources, on the scan's workers
+// too.
+TEST_F(TestRunTest, FilesFromMemoryCountAsThoseBytesOnDisk) {
+  WriteProject("a_", 3);
+  MemoryFiles memory;
+  memory.bytes["locales/en.txt"] = "[a_1]\nv\n[a_2]\nv\n[edited]\nnew\n[theme_sky]\nSky\n";
+  memory.bytes["locales/de.txt"] = "[a_1]\neins\n[edited]\n---\n";
+  memory.bytes["src/d3/f3.c"] = "GetLocaleText(\"edited\"); GetLocaleText(\"unsaved\");\n";
+  memory.bytes["vendor/dovra/src/many.c"] = "";
+  memory.unopenable.insert("locales/fr.txt");
+  Write("locales/fr.txt", "[a_1]\nun\n");
+  Enter();
+  std::vector<Outcome> from_memory;
+  for (int workers : {0, 3}) from_memory.push_back(RunChecks(workers, 0, &memory));
+
+  for (const auto& [path, bytes] : memory.bytes) Write(path, bytes);
+  Mkdir("locales/fr.txt.moved");
+  ASSERT_EQ(0, rename(Path("locales/fr.txt").c_str(), Path("locales/fr.txt.moved/x").c_str()));
+  Mkdir("locales/fr.txt");
+  const Outcome on_disk = RunChecksInChild(-1, kSerialFiles);
+  EXPECT_NE(std::string::npos, on_disk.text.find("FAIL open locales/fr.txt\n"));
+  EXPECT_NE(std::string::npos, on_disk.text.find("FAIL src/d3/f3.c:1 locale call missing English key [unsaved]\n"));
+  for (const Outcome& o : from_memory) EXPECT_EQ(on_disk, o);
 }
 
 }  // namespace

@@ -18,6 +18,25 @@ std::string StreamCapture::Take() {
   return text;
 }
 
+namespace {
+
+int Provide(void* context, run_file_kind, const char* path, const char** bytes, size_t* len) {
+  const MemoryFiles* files = static_cast<const MemoryFiles*>(context);
+  if (files->unopenable.count(path)) return 0;
+  auto it = files->bytes.find(path);
+  if (it == files->bytes.end()) return -1;
+  *bytes = it->second.data();
+  *len = it->second.size();
+  return 1;
+}
+
+}  // namespace
+
+void MemoryFiles::Serve(check_run* run) {
+  run->provide = Provide;
+  run->provider_context = this;
+}
+
 void RunTest::SetUp() {
   ProjectDir::SetUp();
   FreshRun();

@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "locale_keys_core/check_run.h"
@@ -28,6 +30,15 @@ class StreamCapture {
   char* buffer_ = nullptr;
   size_t size_ = 0;
   size_t taken_ = 0;
+};
+
+// Files a run reads from memory in place of the disk, by path, as an
+// editor's unsaved buffers stand in for its files.
+struct MemoryFiles {
+  std::map<std::string, std::string> bytes;  // the files served, by path
+  std::set<std::string> unopenable;          // paths that count as files that cannot be opened
+  // Makes `run` ask these first; any other file comes from the disk.
+  void Serve(check_run* run);
 };
 
 class RunTest : public ProjectDir {

@@ -97,3 +97,9 @@ int Lines(const std::string& text) {
   for (char ch : text) n += ch == '\n';
   return n;
 }
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}

@@ -27,6 +27,9 @@ std::vector<std::string> ListDir(const std::string& dir);
 // Number of lines in `text`.
 int Lines(const std::string& text);
 
+// `text` with every `from` replaced by `to`.
+std::string Replace(std::string text, const std::string& from, const std::string& to);
+
 // Redirects standard error to a temporary file while it lives.
 class StderrCapture {
  public:

@@ -3,8 +3,30 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "locale_keys_core/check_run.h"
 #include "locale_keys_core/findings.h"
 #include "piece_reader.h"
+
+namespace {
+
+// Opens the locale file at `path` for `reader`: the bytes the run's provider
+// gives, else the file on disk. Returns 1 when it is open.
+int open_locale_file(check_run* run, const char* path, piece_reader* reader) {
+  if (!path) return 0;
+  if (run->provide) {
+    const char* bytes = nullptr;
+    size_t len = 0;
+    int given = run->provide(run->provider_context, kRunLocaleFile, path, &bytes, &len);
+    if (given == 0) return 0;
+    if (given > 0) {
+      piece_reader_open_bytes(reader, bytes, len, kLocalePieceBytes);
+      return 1;
+    }
+  }
+  return piece_reader_open(reader, path, kLocalePieceBytes);
+}
+
+}  // namespace
 
 int load_locale_keys(check_run* run, const char* path, key_set* set) {
   // The key of the current entry while it has shown no value line yet, and
@@ -16,7 +38,7 @@ int load_locale_keys(check_run* run, const char* path, key_set* set) {
   keys_clear(set);
 
   piece_reader reader;
-  if (!path || !piece_reader_open(&reader, path, kLocalePieceBytes)) {
+  if (!open_locale_file(run, path, &reader)) {
     report_open_failed(run, path ? path : "");
     return 0;
   }

@@ -53,6 +53,7 @@ class LoadLocaleKeysTest : public RunTest {
 
 using KeyList = std::vector<std::string>;
 
+
 TEST_F(LoadLocaleKeysTest, FilesThatPass) {
   static const struct {
     const char* name;
@@ -209,6 +210,36 @@ TEST_F(LoadLocaleKeysTest, RandomFilesMatchTheModel) {
     ASSERT_EQ(expected.err, err_) << "round " << round;
     ASSERT_EQ(expected.keys, Loaded()) << "round " << round;
   }
+}
+
+// The same bytes given by the run's provider load as the file on disk does
+// (the bytes are read in place, a piece may end at their last byte); a path
+// it says cannot be opened fails as a missing file does, and a path it
+// leaves to the disk is read from there.
+TEST_F(LoadLocaleKeysTest, BytesFromTheProviderLoadAsTheFileWould) {
+  MemoryFiles memory;
+  memory.Serve(run_);
+  const std::string served = dir_ + "/served.txt";
+  std::mt19937 rng(78);
+  for (int round = 0; round < 200; round++) {
+    size_t size = round % 20 == 0 ? 50000 + rng() % 100000 : rng() % 3000;
+    std::string content = RandomLocale(&rng, size);
+    WriteFile(path_, content);
+    int on_disk = LoadPath(path_);
+    std::string disk_err = err_;
+    std::vector<std::string> disk_keys = Loaded();
+    memory.bytes[served] = content;
+    ASSERT_EQ(on_disk, LoadPath(served)) << "round " << round;
+    ASSERT_EQ(disk_err, Replace(err_, served, path_)) << "round " << round;
+    ASSERT_EQ(disk_keys, Loaded()) << "round " << round;
+  }
+  memory.unopenable.insert(path_);
+  EXPECT_EQ(0, LoadPath(path_));
+  EXPECT_EQ("FAIL open " + path_ + "\n", err_);
+  memory.unopenable.clear();
+  WriteFile(path_, "[a]\n");
+  EXPECT_EQ(0, LoadPath(path_));
+  EXPECT_EQ(NoValue("a"), err_);
 }
 
 TEST_F(LoadLocaleKeysTest, OnlyRegularFilesOpen) {

@@ -73,14 +73,25 @@ void scan_piece(scan_context* c, const char* piece, size_t len, size_t first_tai
                 });
 }
 
-// The state of one read through a file.
+// The state of one read through a file: open on `fd`, or held in memory.
 struct block_reader {
-  int fd;
-  off_t size;    // the file's size when opened; 0 if it tells nothing
-  off_t offset;  // file offset of block[0]
-  size_t end;    // bytes in block
+  int fd;              // -1 when the file is `memory`
+  const char* memory;  // the file's bytes (`size` of them), or NULL
+  off_t size;          // the file's size when opened; 0 if it tells nothing
+  off_t offset;        // file offset of block[0]
+  size_t end;          // bytes in block
   int at_eof;
 };
+
+// Reads up to `n` bytes of the file, from where the block ends, to `to`.
+ssize_t read_more(const block_reader* r, char* to, size_t n) {
+  if (!r->memory) return read(r->fd, to, n);
+  size_t at = (size_t)(r->offset + (off_t)r->end);
+  size_t left = (size_t)r->size > at ? (size_t)r->size - at : 0;
+  if (n > left) n = left;
+  memcpy(to, r->memory + at, n);
+  return (ssize_t)n;
+}
 
 // Bytes kept before the scan position when the block is refilled: a piece
 // that holds a call starts at most this far before the call.
@@ -101,7 +112,7 @@ void refill(char* block, block_reader* r, size_t* at) {
     *at -= keep_from;
   }
   while (r->end < kSourceReadBlock) {
-    ssize_t n = read(r->fd, block + r->end, kSourceReadBlock - r->end);
+    ssize_t n = read_more(r, block + r->end, kSourceReadBlock - r->end);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       r->at_eof = 1;
@@ -247,10 +258,11 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
   }
 }
 
-// Scans the regular file open on `fd`, of `size` bytes when opened.
-void scan_locale_calls_in_fd(check_run* run, file_scanner* s, finding_buffer* out,
-                             const key_set* english, key_subset* used, int fd, off_t size,
-                             const char* path, int mode) {
+// Scans the regular file open on `fd`, of `size` bytes when opened, or the
+// `size` bytes at `memory`.
+void scan_source(check_run* run, file_scanner* s, finding_buffer* out, const key_set* english,
+                 key_subset* used, int fd, const char* memory, off_t size, const char* path,
+                 int mode) {
   scan_context c;
   c.run = run;
   c.s = s;
@@ -265,7 +277,7 @@ void scan_locale_calls_in_fd(check_run* run, file_scanner* s, finding_buffer* ou
   held_findings* held = &s->held;
   held_reset(held);
 
-  block_reader r = {fd, size, 0, 0, 0};
+  block_reader r = {fd, memory, size, 0, 0, 0};
   scan_from(&c, &r, 0, 0);
   held_for_each(held, [&c](long long line, long long column, const char* key, size_t len) {
     emit(&c, line, column, key, len);
@@ -273,11 +285,11 @@ void scan_locale_calls_in_fd(check_run* run, file_scanner* s, finding_buffer* ou
   if (!held->overflowed) return;
 
   // Go back for the FormatLocaleText findings that did not fit.
-  if (lseek(fd, held->resume_offset, SEEK_SET) != held->resume_offset) return;
+  if (!memory && lseek(fd, held->resume_offset, SEEK_SET) != held->resume_offset) return;
   c.used = nullptr;
   c.report_get = 0;
   c.format_findings = kPrint;
-  block_reader again = {fd, size, held->resume_offset, 0, 0};
+  block_reader again = {fd, memory, size, held->resume_offset, 0, 0};
   scan_from(&c, &again, held->resume_offset, held->resume_line);
 }
 
@@ -287,10 +299,20 @@ void scan_locale_calls_with(check_run* run, file_scanner* s, finding_buffer* out
                             const key_set* english, key_subset* used, int dir_fd, const char* name,
                             int known_regular, const char* path, int mode) {
   if (!name || !path) return;
+  if (run->provide) {
+    const char* bytes = nullptr;
+    size_t len = 0;
+    int given = run->provide(run->provider_context, kRunSourceFile, path, &bytes, &len);
+    if (given == 0) return;
+    if (given > 0) {
+      scan_source(run, s, out, english, used, -1, bytes ? bytes : "", (off_t)len, path, mode);
+      return;
+    }
+  }
   off_t size = 0;
   int fd = open_regular_file(dir_fd, name, known_regular, &size);
   if (fd < 0) return;
-  scan_locale_calls_in_fd(run, s, out, english, used, fd, size, path, mode);
+  scan_source(run, s, out, english, used, fd, nullptr, size, path, mode);
   close(fd);
 }
 

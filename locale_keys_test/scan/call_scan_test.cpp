@@ -18,6 +18,7 @@ namespace {
 using Findings = std::vector<std::pair<int, std::string>>;  // {line, key} in report order
 using KeyList = std::vector<std::string>;
 
+
 const std::string k127(127, 'k');
 const std::string kNul(1, '\0');
 
@@ -264,6 +265,35 @@ TEST_F(CallScanTest, RandomFilesMatchTheModel) {
     used = Used();
     ASSERT_EQ(expected.used, std::set<std::string>(used.begin(), used.end())) << "round " << round;
   }
+}
+
+// The same bytes given by the run's provider scan as the file on disk does,
+// in every mode: across read blocks, and with more FormatLocaleText
+// findings than the scan holds back (its second pass reads the bytes
+// again); a path it says cannot be opened is skipped as a missing file is.
+TEST_F(CallScanTest, BytesFromTheProviderScanAsTheFileWould) {
+  MemoryFiles memory;
+  memory.Serve(run_);
+  const std::string served = dir_ + "/served.c";
+  std::mt19937 rng(2025);
+  std::string many;
+  for (int i = 0; i < 1500; i++) many += "FormatLocaleText(\"fmt_" + std::to_string(i) + "\"); GetLocaleText(\"g\");\n";
+  std::vector<std::string> sources = {many, "", "GetLocaleText(\"no_newline\")"};
+  for (int round = 0; round < 60; round++)
+    sources.push_back(RandomSource(&rng, round % 10 == 0 ? 300000 + rng() % 200000 : rng() % 6000));
+  for (const std::string& source : sources) {
+    std::string on_disk = Report(source);
+    KeyList used_on_disk = Collect(source);
+    memory.bytes[served] = source;
+    for (int mode : {(int)kScanReport, (int)kScanCollect, kScanReport | kScanCollect}) {
+      subset_clear(&run_->used);
+      scan_locale_calls_in_file(run_, served.c_str(), mode);
+      EXPECT_EQ(mode & kScanReport ? on_disk : "", Replace(Printed(), served, path_));
+      EXPECT_EQ(mode & kScanCollect ? used_on_disk : KeyList(), Used());
+    }
+  }
+  memory.unopenable.insert(path_);
+  EXPECT_EQ("", Report("GetLocaleText(\"nope\")\n"));
 }
 
 TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {

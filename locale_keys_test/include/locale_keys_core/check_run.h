@@ -10,6 +10,7 @@
 #ifndef LOCALE_KEYS_CORE_CHECK_RUN_H_
 #define LOCALE_KEYS_CORE_CHECK_RUN_H_
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -20,18 +21,37 @@
 // keeps their layout to itself.
 struct scan_pool;
 
+// What a run reads a file for.
+enum run_file_kind {
+  kRunLocaleFile,  // locales/en.txt or a translation, for the loader
+  kRunSourceFile,  // a source file the walk found, for the scan
+};
+
+// Gives a run the bytes of the file at `path` (as the checks name it, such
+// as "locales/de.txt" or "src/a.c") in place of the disk: returns 1 with
+// *bytes and *len set (the bytes stay valid until the run's checks are
+// done), 0 when the file is to count as one that cannot be opened, and -1
+// to have it read from the disk as usual. Source files are asked for on
+// the scan's worker threads too: for kRunSourceFile it must be safe to call
+// from several threads at once.
+typedef int (*file_provider)(void* context, run_file_kind kind, const char* path,
+                             const char** bytes, size_t* len);
+
 struct check_run {
-  key_set english;      // the first of main's two sets: the keys of locales/en.txt
-  key_subset used;      // the second: the English keys in use
-  key_set translation;  // the translation being checked, one at a time
-  int32_t failures;     // findings reported so far; stops at INT32_MAX
-  finding_sink sink;    // where the findings go
-  scan_pool* pool;      // the source scans' workers and buffers
+  key_set english;         // the first of main's two sets: the keys of locales/en.txt
+  key_subset used;         // the second: the English keys in use
+  key_set translation;     // the translation being checked, one at a time
+  int32_t failures;        // findings reported so far; stops at INT32_MAX
+  finding_sink sink;       // where the findings go
+  file_provider provide;   // where files come from besides the disk; NULL: the disk only
+  void* provider_context;  // given to `provide`
+  scan_pool* pool;         // the source scans' workers and buffers
 };
 
 // Makes `run` a fresh run: empty sets, no findings, the test's own printer
-// writing to `stream`, and `pool` (storage the caller keeps as long as the
-// run) for its scans, with as many workers as the tool would start.
+// writing to `stream`, every file read from the disk, and `pool` (storage
+// the caller keeps as long as the run) for its scans, with as many workers
+// as the tool would start.
 void check_run_init(check_run* run, scan_pool* pool, FILE* stream);
 
 // A fresh run in memory of its own, with its pool, as check_run_init makes
