@@ -6,10 +6,6 @@
 #include "locale_keys_core/test_run.h"
 #include "project.h"
 
-#ifndef LOCALE_KEYS_VERSION
-#define LOCALE_KEYS_VERSION "0"
-#endif
-
 namespace locale_keys {
 
 namespace {
@@ -19,10 +15,6 @@ void to_writer(const finding* record, void* writer) {
 }
 
 }  // namespace
-
-ToolInfo tool_info(const std::vector<Rule>& rules) {
-  return ToolInfo{"locale_keys", LOCALE_KEYS_VERSION, rules};
-}
 
 int run_check(Format format) {
   if (format == Format::kText) {

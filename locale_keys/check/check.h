@@ -12,9 +12,6 @@ namespace locale_keys {
 // error-level finding, 1 otherwise (also when the run stopped early).
 int run_check(Format format);
 
-// The tool as SARIF names it, with `rules`.
-ToolInfo tool_info(const std::vector<Rule>& rules);
-
 }  // namespace locale_keys
 
 #endif  // LOCALE_KEYS_CHECK_CHECK_H_

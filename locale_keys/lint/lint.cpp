@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "check/check.h"
 #include "document/locale_document.h"
 #include "lint/printf_format.h"
 #include "lint/suggest.h"
@@ -32,18 +31,11 @@ struct LintRun {
     writer->add(f);
   }
 
-  // A finding about `key` at `line` and `column` (as the test counts them).
-  void add(const std::string& rule, const std::string& path, long long line, long long column,
-           const std::string& key, const std::string& message) {
-    Finding f;
-    f.rule = rule;
-    f.severity = find_rule(rule)->severity;
-    f.path = path;
-    f.line = line;
-    f.column = column;
-    f.key = key;
-    f.message = message;
-    add(f);
+  // A finding of `rule` about `key` at `line` and `column` (as the test
+  // counts them), with the rule's message filled with `detail`.
+  void add(Rule rule, const std::string& path, long long line, long long column,
+           const std::string& key, const std::string& detail = "") {
+    add(make_finding(rule, path, line, column, key, detail));
   }
 
   // Adds "did you mean" to a message, and the suggestion to the finding.
@@ -60,7 +52,7 @@ struct LintRun {
 void from_test(const finding* record, void* context) {
   auto* run = static_cast<LintRun*>(context);
   Finding f = finding_from_record(*record);
-  if (record->rule == kRuleMissingEnglishKey) run->suggest(&f);
+  if (f.rule == Rule::kMissingEnglishKey) run->suggest(&f);
   run->add(f);
 }
 
@@ -78,17 +70,9 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
   for (const LocaleEntry& e : doc.entries) {
     auto seen = first_line.emplace(e.key, e.line);
     if (!seen.second)
-      run->add("duplicate-key", doc.path, e.line, 0, e.key,
-               "key " + bracketed(e.key) + " repeats the entry at line " +
-                   std::to_string(seen.first->second));
+      run->add(Rule::kDuplicateKey, doc.path, e.line, 0, e.key, std::to_string(seen.first->second));
     if (!is_english && !english->keys.count(e.key)) {
-      Finding f;
-      f.rule = "stale-key";
-      f.severity = Severity::kWarning;
-      f.path = doc.path;
-      f.line = e.line;
-      f.key = e.key;
-      f.message = "key " + bracketed(e.key) + " is not in English";
+      Finding f = make_finding(Rule::kStaleKey, doc.path, e.line, 0, e.key);
       run->suggest(&f);
       run->add(f);
     }
@@ -100,15 +84,12 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
     auto column_of = [](const FormatPosition* p) { return p ? (long long)p->offset + 1 : 0; };
     if (!format.valid) {
       const FormatPosition* at = format.error_at ? &*format.error_at : nullptr;
-      run->add("format-invalid", doc.path, line_of(at), column_of(at), e.key,
-               "key " + bracketed(e.key) + " is no valid format: " + format.error);
+      run->add(Rule::kFormatInvalid, doc.path, line_of(at), column_of(at), e.key, format.error);
       continue;
     }
     if (format.writes_memory)
-      run->add("format-unsafe", doc.path, line_of(&format.unsafe_at), column_of(&format.unsafe_at),
-               e.key,
-               "key " + bracketed(e.key) + " has " + format.unsafe_conversion +
-                   ", which writes to memory");
+      run->add(Rule::kFormatUnsafe, doc.path, line_of(&format.unsafe_at),
+               column_of(&format.unsafe_at), e.key, format.unsafe_conversion);
     if (is_english) {
       english->formats.emplace(e.key, format);  // the first valid entry is the reference
       continue;
@@ -122,8 +103,7 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
     // first value line.
     const FormatPosition* at =
         argument < format.arguments.size() ? &format.arguments[argument].at : nullptr;
-    run->add("format-mismatch", doc.path, line_of(at), column_of(at), e.key,
-             "key " + bracketed(e.key) + ": " + difference);
+    run->add(Rule::kFormatMismatch, doc.path, line_of(at), column_of(at), e.key, difference);
   }
 }
 
@@ -131,12 +111,7 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
 void lint_values(LintRun* run, const LocaleDocument& english_doc, const check_run* sets) {
   if (sets->english.count == 0) {
     // The test passes such a project as long as no call passes a key.
-    Finding f;
-    f.rule = "english-empty";
-    f.path = kEnglishPath;
-    f.message = "the English file has no keys";
-    f.text = std::string("FAIL ") + kEnglishPath + " has no keys\n";
-    run->add(f);
+    run->add(make_finding(Rule::kEnglishEmpty, kEnglishPath, 0, 0, std::nullopt));
   }
   English english;
   for (const LocaleEntry& e : english_doc.entries) english.keys.insert(e.key);

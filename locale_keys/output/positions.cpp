@@ -132,8 +132,8 @@ void locate_in_file(const std::string* file, size_t piece_max, const std::vector
 
 }  // namespace
 
-size_t piece_bytes_for_rule(const std::string& rule) {
-  return rule == rule_id(kRuleMissingEnglishKey) ? kSourcePieceBytes : kLocalePieceBytes;
+size_t piece_bytes_for_rule(Rule rule) {
+  return rule == Rule::kMissingEnglishKey ? kSourcePieceBytes : kLocalePieceBytes;
 }
 
 const std::string* bytes_on_disk(const std::string& path, std::string* scratch) {

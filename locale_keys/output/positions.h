@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "output/finding.h"
+#include "rules/finding.h"
 
 namespace locale_keys {
 
 // The longest piece the test reads from the file a finding of `rule` is
 // about: 2047 bytes for a source file (missing-english-key), 511 for a
 // locale file (every other rule that has a line).
-size_t piece_bytes_for_rule(const std::string& rule);
+size_t piece_bytes_for_rule(Rule rule);
 
 // Gives the bytes of the file at `path` (relative to the project root):
 // bytes the caller holds, or `scratch` filled; nullptr when the file cannot

@@ -18,8 +18,7 @@ class PositionsTest : public testing::Test {
 
   // A finding of `rule` in `file` (under the temp dir) at the test's
   // `line` and `column`.
-  Finding At(const std::string& rule, const std::string& file, long long line,
-             long long column) const {
+  Finding At(Rule rule, const std::string& file, long long line, long long column) const {
     Finding f;
     f.rule = rule;
     f.path = dir_ + "/" + file;
@@ -52,18 +51,18 @@ TEST_F(PositionsTest, PiecesOfALocaleFile) {
   WriteFile(dir_ + "/l.txt", "short\n" + std::string(1100, 'x') + "\nabc");
   EXPECT_EQ((std::vector<std::string>{"1:0:0", "2:1:1", "2:512:512", "2:1023:1023", "2:0:0",
                                       "3:2:2"}),
-            Located({At("no-value", "l.txt", 1, 0), At("format-mismatch", "l.txt", 2, 1),
-                     At("format-mismatch", "l.txt", 3, 1), At("format-mismatch", "l.txt", 4, 1),
-                     At("unused-key", "l.txt", 4, 0), At("format-invalid", "l.txt", 5, 2)}));
+            Located({At(Rule::kNoValue, "l.txt", 1, 0), At(Rule::kFormatMismatch, "l.txt", 2, 1),
+                     At(Rule::kFormatMismatch, "l.txt", 3, 1), At(Rule::kFormatMismatch, "l.txt", 4, 1),
+                     At(Rule::kUnusedKey, "l.txt", 4, 0), At(Rule::kFormatInvalid, "l.txt", 5, 2)}));
 }
 
 TEST_F(PositionsTest, PiecesOfASourceFile) {
   // missing-english-key is about a source file: pieces of 2047 bytes.
   WriteFile(dir_ + "/a.c", std::string(5000, 'x') + "\nGetLocaleText(\"k\");\n");
   EXPECT_EQ((std::vector<std::string>{"1:2058:2058", "1:4100:4100", "2:16:16"}),
-            Located({At("missing-english-key", "a.c", 2, 11),
-                     At("missing-english-key", "a.c", 3, 6),
-                     At("missing-english-key", "a.c", 4, 16)}));
+            Located({At(Rule::kMissingEnglishKey, "a.c", 2, 11),
+                     At(Rule::kMissingEnglishKey, "a.c", 3, 6),
+                     At(Rule::kMissingEnglishKey, "a.c", 4, 16)}));
 }
 
 TEST_F(PositionsTest, Utf16ColumnsAcrossPieceEnds) {
@@ -85,7 +84,7 @@ TEST_F(PositionsTest, Utf16ColumnsAcrossPieceEnds) {
     WriteFile(dir_ + "/de.txt", "[k]\n" + row.before + "%d\n");
     // '%' is byte 1201 of line 2: piece 4 (from byte 1023), column 179.
     EXPECT_EQ(std::vector<std::string>{"2:1201:" + std::to_string(row.units + 1)},
-              Located({At("format-mismatch", "de.txt", 4, 179)}))
+              Located({At(Rule::kFormatMismatch, "de.txt", 4, 179)}))
         << row.units;
   }
 }
@@ -97,15 +96,15 @@ TEST_F(PositionsTest, WholeFilesAndFilesThatChanged) {
   EXPECT_EQ((std::vector<std::string>{"1:0:0", "1:0:0", "0:0:0", "1:0:0", "3:7:7", "9:2:2",
                                       "2:0:0"}),
             Located({
-                At("open-failed", "d.txt", 0, 0),          // exists: line 1
-                At("open-failed", "fifo.txt", 0, 0),
-                At("open-failed", "gone.txt", 0, 0),       // does not exist: no line
-                At("missing-translation", "short.txt", 0, 0),
+                At(Rule::kOpenFailed, "d.txt", 0, 0),          // exists: line 1
+                At(Rule::kOpenFailed, "fifo.txt", 0, 0),
+                At(Rule::kOpenFailed, "gone.txt", 0, 0),       // does not exist: no line
+                At(Rule::kMissingTranslation, "short.txt", 0, 0),
                 // The file is shorter now, cannot be read, or is no regular
                 // file now (never opened, so nothing blocks): the test's numbers.
-                At("format-mismatch", "short.txt", 3, 7),
-                At("no-value", "gone.txt", 9, 2),
-                At("no-value", "fifo.txt", 2, 0),
+                At(Rule::kFormatMismatch, "short.txt", 3, 7),
+                At(Rule::kNoValue, "gone.txt", 9, 2),
+                At(Rule::kNoValue, "fifo.txt", 2, 0),
             }));
 }
 

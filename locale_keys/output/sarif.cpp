@@ -15,7 +15,7 @@ const char* sarif_level(Severity severity) {
   return severity == Severity::kError ? "error" : "warning";
 }
 
-ordered_json rule_descriptor(const Rule& rule) {
+ordered_json rule_descriptor(const RuleInfo& rule) {
   ordered_json r;
   r["id"] = rule.id;
   r["name"] = rule.name;
@@ -38,7 +38,7 @@ ordered_json result(const Finding& f, int rule_index) {
       {"artifactLocation", {{"uri", path_uri(f.path)}, {"uriBaseId", "%SRCROOT%"}}},
       {"region", region}};
   ordered_json r;
-  r["ruleId"] = f.rule;
+  r["ruleId"] = rule_info(f.rule).id;
   if (rule_index >= 0) r["ruleIndex"] = rule_index;
   r["level"] = sarif_level(f.severity);
   std::string text = f.message;
@@ -51,11 +51,11 @@ ordered_json result(const Finding& f, int rule_index) {
 }  // namespace
 
 std::string sarif_log(const ToolInfo& tool, const std::vector<Finding>& findings) {
-  std::map<std::string, int> rule_index;
+  std::map<Rule, int> rule_index;
   ordered_json rules = ordered_json::array();
-  for (const Rule& rule : tool.rules) {
-    rule_index[rule.id] = (int)rules.size();
-    rules.push_back(rule_descriptor(rule));
+  for (Rule rule : tool.rules) {
+    rule_index[rule] = (int)rules.size();
+    rules.push_back(rule_descriptor(rule_info(rule)));
   }
   ordered_json results = ordered_json::array();
   for (const Finding& f : findings) {

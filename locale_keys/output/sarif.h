@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "output/finding.h"
 #include "output/writers.h"
+#include "rules/finding.h"
 
 namespace locale_keys {
 

@@ -5,6 +5,10 @@
 #include "output/positions.h"
 #include "output/sarif.h"
 
+#ifndef LOCALE_KEYS_VERSION
+#define LOCALE_KEYS_VERSION "0"
+#endif
+
 namespace locale_keys {
 
 using ordered_json = nlohmann::ordered_json;
@@ -12,6 +16,10 @@ using ordered_json = nlohmann::ordered_json;
 const std::vector<std::string>& format_names() {
   static const std::vector<std::string> names = {"text", "gnu", "json", "sarif"};
   return names;
+}
+
+ToolInfo tool_info(const std::vector<Rule>& rules) {
+  return ToolInfo{"locale_keys", LOCALE_KEYS_VERSION, rules};
 }
 
 std::optional<Format> parse_format(const std::string& name) {
@@ -28,12 +36,12 @@ std::string gnu_line(const Finding& f) {
     line += ":" + std::to_string(f.file_line);
     if (f.file_column > 0) line += ":" + std::to_string(f.file_column);
   }
-  return line + ": " + severity_name(f.severity) + ": " + f.message + " [" + f.rule + "]";
+  return line + ": " + severity_name(f.severity) + ": " + f.message + " [" + rule_info(f.rule).id + "]";
 }
 
 std::string json_line(const Finding& f) {
   ordered_json j;
-  j["rule"] = f.rule;
+  j["rule"] = rule_info(f.rule).id;
   j["severity"] = severity_name(f.severity);
   j["path"] = f.path;
   j["line"] = f.line > 0 ? ordered_json(f.file_line) : ordered_json(nullptr);

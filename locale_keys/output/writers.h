@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "output/finding.h"
-#include "output/rules.h"
+#include "rules/finding.h"
+#include "rules/rules.h"
 
 namespace locale_keys {
 
@@ -39,6 +39,9 @@ struct ToolInfo {
   std::string version;
   std::vector<Rule> rules;
 };
+
+// The tool as SARIF names it, with `rules`.
+ToolInfo tool_info(const std::vector<Rule>& rules);
 
 // A writer for `format` on `out`. Text writes each finding's own text line
 // (or, where it has none, "FAIL <path>[:<line>] <message>" for an error and
