@@ -88,7 +88,7 @@ int usage_error(const std::string& what, const std::string& command = "") {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   std::string help = command.empty() ? "locale_keys --help" : "locale_keys " + command + " --help";
   fprintf(stderr, "locale_keys: %s (see '%s')\n", line.c_str(), help.c_str());
-  return kUsageError;
+  return kExitUsage;
 }
 
 // What a parse error of CLI11 means, in this tool's words: `command` is the
@@ -240,19 +240,22 @@ int main(int argc, char** argv) {
   }
 
   if (check->parsed()) {
-    if (!enter_project(check_options.dir)) return kUsageError;
+    if (!enter_project(check_options.dir)) return kExitUsage;
     return run_check(*parse_format(check_options.format));
   }
   if (fix->parsed()) {
     if (!actions.add_missing && !actions.remove_unused && !actions.remove_stale)
       return usage_error("fix needs at least one of --add-missing, --remove-unused, --remove-stale",
                          "fix");
-    if (!enter_project(fix_options.dir)) return kUsageError;
-    return run_fix(actions, write);
+    if (!enter_project(fix_options.dir)) return kExitUsage;
+    ViewRequest request;
+    request.needs = fix_needs(actions);
+    return run_fix(*ProjectView::build(request), actions, write);
   }
   if (stats->parsed()) {
-    if (!enter_project(stats_dir)) return kUsageError;
-    return run_stats(stats_format == "json"   ? StatsFormat::kJson
+    if (!enter_project(stats_dir)) return kExitUsage;
+    return run_stats(*ProjectView::build(ViewRequest()),
+                     stats_format == "json"   ? StatsFormat::kJson
                      : stats_format == "html" ? StatsFormat::kHtml
                                               : StatsFormat::kText);
   }
@@ -262,8 +265,10 @@ int main(int argc, char** argv) {
     return lsp::run_lsp(lsp_dir_option->count() ? std::optional<std::string>(lsp_dir) : std::nullopt,
                         lsp_verbose);
   if (lint->parsed()) {
-    if (!enter_project(lint_options.dir)) return kUsageError;
-    return run_lint(*parse_format(lint_options.format), strict);
+    if (!enter_project(lint_options.dir)) return kExitUsage;
+    ViewRequest request;
+    request.needs = Needs::kWholeRun;
+    return run_lint(*ProjectView::build(request), *parse_format(lint_options.format), strict);
   }
   return usage_error("no command given");
 }

@@ -13,23 +13,6 @@
 
 namespace locale_keys {
 
-RunPtr new_run(finding_handler handler, void* context) {
-  RunPtr run(check_run_new(stderr));
-  if (!run) throw std::bad_alloc();
-  run->sink.handler = handler;
-  run->sink.context = context;
-  return run;
-}
-
-bool enter_project(const std::string& dir) {
-  if (dir.empty() || chdir(dir.c_str()) != 0) {
-    const char* reason = dir.empty() ? "empty name" : strerror(errno);
-    fprintf(stderr, "locale_keys: cannot enter directory '%s': %s\n", dir.c_str(), reason);
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 void add_translation(const char* name, const char* path, void* files) {

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/utf8.h"
 #include "lint/printf_format.h"
 #include "locale_keys_core/key_set.h"
-#include "output/utf8.h"
 
 namespace locale_keys {
 

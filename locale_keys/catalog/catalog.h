@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "call_sites/call_sites.h"
 #include "document/locale_document.h"
+#include "project/call_sites.h"
 
 namespace locale_keys {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <unordered_map>
 
-#include "call_sites/call_sites.h"
+#include "base/parallel.h"
 #include "catalog/catalog.h"
-#include "catalog/parallel.h"
 #include "fix/atomic_write.h"
 #include "locale_keys_core/test_run.h"
 #include "po/po_writer.h"
 #include "project.h"
+#include "project/call_sites.h"
 #include "xliff/xliff_writer.h"
 
 namespace locale_keys {
@@ -102,7 +102,7 @@ int run_export(const ExportOptions& options) {
       if (f == by_language.end()) {
         fprintf(stderr, "locale_keys: no translation '%s' (%s/%s.txt)\n", language.c_str(), kLocalesDir,
                 language.c_str());
-        return kUsageError;
+        return kExitUsage;
       }
       bool again = false;
       for (const Job& j : jobs) again |= j.language == language;

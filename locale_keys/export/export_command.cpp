@@ -46,7 +46,7 @@ CLI::App* add_export_command(CLI::App* app) {
 }
 
 int run_export_command() {
-  if (!enter_project(parsed.dir)) return kUsageError;
+  if (!enter_project(parsed.dir)) return kExitUsage;
   parsed.options.format = parsed.format == "xliff"    ? ExportFormat::kXliff12
                           : parsed.format == "xliff2" ? ExportFormat::kXliff20
                                                       : ExportFormat::kPo;

@@ -10,13 +10,11 @@
 #include <set>
 #include <utility>
 
+#include "exit_status.h"
 #include "fix/atomic_write.h"
 #include "fix/kept_keys.h"
-#include "locale_keys_core/findings.h"
 #include "locale_keys_core/key_set.h"
-#include "locale_keys_core/locale_file.h"
-#include "locale_keys_core/test_run.h"
-#include "project.h"
+#include "locale_keys_core/locale_format.h"
 
 namespace locale_keys {
 
@@ -29,25 +27,26 @@ struct TestFindings {
   std::vector<std::string> english_problems;
 };
 
-void collect(const finding* f, void* context) {
-  auto* seen = static_cast<TestFindings*>(context);
-  std::string path = f->path ? f->path : "";
-  if (f->rule == kRuleUnusedKey) seen->unused.insert(std::string(f->key, f->key_len));
-  if (f->rule == kRuleMissingEnglishKey)
-    seen->missing.push_back({{path, f->line}, std::string(f->key, f->key_len)});
-  if (path == kEnglishPath &&
-      (f->rule == kRuleOpenFailed || f->rule == kRuleNoValue || f->rule == kRuleTooManyKeys)) {
-    std::string text(f->text, f->text_len);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    seen->english_problems.push_back(text);
+TestFindings collect(const ProjectView& view) {
+  TestFindings seen;
+  for (const Finding& f : view.findings()) {
+    if (f.rule == Rule::kUnusedKey) seen.unused.insert(*f.key);
+    if (f.rule == Rule::kMissingEnglishKey) seen.missing.push_back({{f.path, f.line}, *f.key});
+    if (f.path == kEnglishPath &&
+        (f.rule == Rule::kOpenFailed || f.rule == Rule::kNoValue || f.rule == Rule::kTooManyKeys)) {
+      std::string text = f.text;
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      seen.english_problems.push_back(text);
+    }
   }
+  return seen;
 }
 
 // One file fix may change.
 struct Target {
   std::string name;  // the name the test knows it by
   std::string path;  // the file to write (a link's target), relative to the root where inside
-  LocaleDocument doc;
+  const LocaleDocument* doc = nullptr;
   bool readable = false;
   FilePlan plan;
 };
@@ -85,7 +84,7 @@ Problem refusal(Target* target, const std::string& root, std::set<std::pair<dev_
     *duplicate = true;  // another name for a file already planned: edited once
     return {};
   }
-  for (const LocaleEntry& e : target->doc.entries)
+  for (const LocaleEntry& e : target->doc->entries)
     if (!e.header_starts_line)
       return {"has a header inside a longer line (line " + std::to_string(e.line) +
               "), where an edit could split the line"};
@@ -115,34 +114,33 @@ std::string entries(int n) { return std::to_string(n) + (n == 1 ? " entry" : " e
 
 }  // namespace
 
-int run_fix(const FixActions& actions, bool write) {
-  // The test's own view first: English as it loads it, and the unused keys.
+Needs fix_needs(const FixActions& actions) {
   // Only the unused keys need the whole run, with its scan of the sources.
-  TestFindings found;
-  RunPtr run = new_run(collect, &found);
-  if (actions.remove_unused)
-    run_locale_key_checks(run.get());  // where it stops early, its findings say why
-  else
-    load_locale_keys(run.get(), kEnglishPath, &run->english);
+  return actions.remove_unused ? Needs::kWholeRun : Needs::kEnglish;
+}
+
+int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
+  // The test's own view first: English as it loads it, and the unused keys
+  // (where the run stops early, its findings say why).
+  TestFindings found = collect(view);
   std::vector<std::string> refusals;
   for (const std::string& problem : found.english_problems)
     refusals.push_back(std::string(kEnglishPath) + " cannot be loaded as the test loads it (" +
                        problem + ")");
   Target english_file;
   english_file.name = english_file.path = kEnglishPath;
-  if (refusals.empty()) {
-    english_file.readable = read_locale_document(kEnglishPath, &english_file.doc);
-    // English without keys (empty, or no locale file at all) would make
-    // every entry of every translation stale.
-    if (english_file.doc.entries.empty())
-      refusals.push_back(std::string(kEnglishPath) + " has no keys");
-  }
-  std::vector<TranslationFile> files;
-  if (refusals.empty() && !list_translations_by_name(&files))
+  english_file.doc = &view.english();
+  english_file.readable = view.english_readable();
+  // English without keys (empty, or no locale file at all) would make
+  // every entry of every translation stale.
+  if (refusals.empty() && view.english().entries.empty())
+    refusals.push_back(std::string(kEnglishPath) + " has no keys");
+  if (refusals.empty() && !view.locales_listed())
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
+  const std::vector<const TranslationView*> files = view.translations_by_name();
   if (!refusals.empty()) {
     print_refusals(refusals);
-    return kUsageError;
+    return kExitRefused;
   }
   std::vector<Target> targets;
   targets.reserve(files.size() + 1);  // `changes` points into it
@@ -153,7 +151,7 @@ int run_fix(const FixActions& actions, bool write) {
   // source file: one it cannot read might use any key it would remove.
   std::vector<KeptKey> kept;
   if (actions.remove_unused && !found.unused.empty()) {
-    const std::vector<std::string> english_keys = english.doc.keys();
+    const std::vector<std::string> english_keys = english.doc->keys();
     std::vector<std::string> unused_keys;
     for (const std::string& key : english_keys)
       if (found.unused.count(key)) unused_keys.push_back(key);
@@ -168,16 +166,17 @@ int run_fix(const FixActions& actions, bool write) {
   }
 
   const std::string root = real_path(".");
-  english.plan = plan_english(english.doc, found.unused, actions);
+  english.plan = plan_english(*english.doc, found.unused, actions);
   const std::vector<std::string> english_keys =
-      english_keys_after(english.doc, found.unused, actions);
+      english_keys_after(*english.doc, found.unused, actions);
 
-  for (const TranslationFile& file : files) {
+  for (const TranslationView* file : files) {
     targets.emplace_back();
     Target& t = targets.back();
-    t.name = t.path = file.path;
-    t.readable = read_locale_document(file.path, &t.doc);
-    t.plan = plan_translation(t.doc, english.doc, english_keys, found.unused, actions);
+    t.name = t.path = file->doc.path;
+    t.doc = &file->doc;
+    t.readable = file->readable;
+    t.plan = plan_translation(*t.doc, *english.doc, english_keys, found.unused, actions);
     // A file that cannot be read lacks every English key: it is a file to
     // change, which the checks below then refuse.
     if (!t.readable && actions.add_missing && !english_keys.empty()) t.plan.added = 1;
@@ -203,7 +202,7 @@ int run_fix(const FixActions& actions, bool write) {
   }
   if (!refusals.empty()) {
     print_refusals(refusals);
-    return kUsageError;
+    return kExitRefused;
   }
 
   for (const KeptKey& k : kept)
@@ -212,14 +211,14 @@ int run_fix(const FixActions& actions, bool write) {
     fprintf(stderr, "locale_keys: warning: --write would refuse: %s\n", w.c_str());
   if (!write) {
     for (const Target* t : changes) {
-      std::string diff = unified_diff(t->path, t->doc.bytes, t->plan.edits);
+      std::string diff = unified_diff(t->path, t->doc->bytes, t->plan.edits);
       fwrite(diff.data(), 1, diff.size(), stdout);
     }
     return changes.empty() ? 0 : 1;
   }
   for (const Target* t : changes) {
     std::string error;
-    if (!replace_file(t->path, apply_edits(t->doc.bytes, t->plan.edits), &error)) {
+    if (!replace_file(t->path, apply_edits(t->doc->bytes, t->plan.edits), &error)) {
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", t->path.c_str(), error.c_str());
       return 1;
     }

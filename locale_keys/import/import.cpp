@@ -10,8 +10,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/parallel.h"
 #include "catalog/catalog.h"
-#include "catalog/parallel.h"
 #include "fix/atomic_write.h"
 #include "import/import_plan.h"
 #include "import/languages.h"
@@ -82,7 +82,7 @@ int run_import(const ImportOptions& options) {
   std::vector<std::string> refusals, warnings;
   auto refuse = [&] {
     for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to import: %s\n", r.c_str());
-    return kUsageError;
+    return kExitUsage;
   };
 
   // The project: English, the translations there are, those index.txt lists.

@@ -38,7 +38,7 @@ CLI::App* add_import_command(CLI::App* app) {
 }
 
 int run_import_command() {
-  if (!enter_project(parsed.dir)) return kUsageError;
+  if (!enter_project(parsed.dir)) return kExitUsage;
   return run_import(parsed.options);
 }
 

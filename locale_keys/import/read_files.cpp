@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "catalog/parallel.h"
+#include "base/parallel.h"
 #include "po/po_reader.h"
 #include "xliff/xliff_reader.h"
 

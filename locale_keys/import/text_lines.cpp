@@ -1,8 +1,8 @@
 #include "import/text_lines.h"
 
+#include "base/utf8.h"
 #include "locale_keys_core/key_set.h"
 #include "locale_keys_core/locale_file.h"
-#include "output/utf8.h"
 
 namespace locale_keys {
 

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,9 +10,7 @@
 #include "document/locale_document.h"
 #include "lint/printf_format.h"
 #include "lint/suggest.h"
-#include "locale_keys_core/findings.h"
 #include "locale_keys_core/test_run.h"
-#include "project.h"
 
 namespace locale_keys {
 
@@ -19,16 +18,16 @@ namespace {
 
 std::string bracketed(const std::string& key) { return "[" + key + "]"; }
 
-// What one lint run has found so far, and where it goes.
+// What one lint run has found so far.
 struct LintRun {
-  FindingWriter* writer = nullptr;
+  std::vector<Finding> findings;            // the test's, then lint's
   std::unique_ptr<KeySuggester> suggester;  // over the English file's keys
   int errors = 0;
   int warnings = 0;
 
   void add(const Finding& f) {
     (f.severity == Severity::kError ? errors : warnings)++;
-    writer->add(f);
+    findings.push_back(f);
   }
 
   // A finding of `rule` about `key` at `line` and `column` (as the test
@@ -47,14 +46,6 @@ struct LintRun {
     }
   }
 };
-
-// The test's findings, with a suggestion where a key is not English.
-void from_test(const finding* record, void* context) {
-  auto* run = static_cast<LintRun*>(context);
-  Finding f = finding_from_record(*record);
-  if (f.rule == Rule::kMissingEnglishKey) run->suggest(&f);
-  run->add(f);
-}
 
 // What the translations are compared with.
 struct English {
@@ -108,44 +99,45 @@ void lint_document(LintRun* run, const LocaleDocument& doc, English* english, bo
 }
 
 // The checks that need values, after the test's checks got through.
-void lint_values(LintRun* run, const LocaleDocument& english_doc, const check_run* sets) {
-  if (sets->english.count == 0) {
+void lint_values(LintRun* run, const ProjectView& view) {
+  if (view.english_keys().count == 0) {
     // The test passes such a project as long as no call passes a key.
     run->add(make_finding(Rule::kEnglishEmpty, kEnglishPath, 0, 0, std::nullopt));
   }
   English english;
-  for (const LocaleEntry& e : english_doc.entries) english.keys.insert(e.key);
-  for (int i = 0; i < sets->english.count; i++)
-    if (sets->used.member[i] & kUsedInFormatCall) english.format_keys.insert(keys_at(&sets->english, i));
-  lint_document(run, english_doc, &english, true);
+  for (const LocaleEntry& e : view.english().entries) english.keys.insert(e.key);
+  english.format_keys = view.format_keys();
+  lint_document(run, view.english(), &english, true);
 
   // The translations, as the test selects and orders them.
-  std::vector<TranslationFile> files;
-  list_translations(&files);
-  for (const TranslationFile& file : files) {
-    LocaleDocument doc;
-    if (read_locale_document(file.path, &doc)) lint_document(run, doc, &english, false);
-  }
+  for (const TranslationView& t : view.translations())
+    if (t.readable) lint_document(run, t.doc, &english, false);
 }
 
 }  // namespace
 
-int run_lint(Format format, bool strict) {
-  auto writer = make_writer(format, tool_info(all_rules()), stdout, stderr);
+int run_lint(const ProjectView& view, Format format, bool strict) {
   LintRun run;
-  run.writer = writer.get();
-  LocaleDocument english_doc;
-  if (read_locale_document(kEnglishPath, &english_doc))
-    run.suggester = std::make_unique<KeySuggester>(english_doc.keys());
+  if (view.english_readable())
+    run.suggester = std::make_unique<KeySuggester>(view.english().keys());
+  // The test's findings, with a suggestion where a key is not English.
+  for (Finding f : view.findings()) {
+    if (f.rule == Rule::kMissingEnglishKey) run.suggest(&f);
+    run.add(f);
+  }
+  const size_t from_test = run.findings.size();
+  if (view.reached()) lint_values(&run, view);
+  std::vector<Finding> own(run.findings.begin() + (long)from_test, run.findings.end());
+  view.locate(&own);
+  std::copy(own.begin(), own.end(), run.findings.begin() + (long)from_test);
 
-  RunPtr checks = new_run(from_test, &run);
-  int reached = run_locale_key_checks(checks.get());
-  if (reached) lint_values(&run, english_doc, checks.get());
+  auto writer = make_writer(format, tool_info(all_rules()), stdout, stderr);
+  for (const Finding& f : run.findings) writer->add(f);
   writer->finish();
 
   const int counted = run.errors + (strict ? run.warnings : 0);
-  if (format == Format::kText && reached) print_verdict_for(counted, stdout, stderr);
-  return reached && counted == 0 ? 0 : 1;
+  if (format == Format::kText && view.reached()) print_verdict_for(counted, stdout, stderr);
+  return view.reached() && counted == 0 ? 0 : 1;
 }
 
 }  // namespace locale_keys

@@ -5,13 +5,14 @@
 #define LOCALE_KEYS_LINT_LINT_H_
 
 #include "output/writers.h"
+#include "project/project_view.h"
 
 namespace locale_keys {
 
-// Runs lint in the working directory (the project root) and writes every
-// finding in `format`. Returns the exit status: 1 with any error-level
-// finding (or any warning, with `strict`), else 0.
-int run_lint(Format format, bool strict);
+// Lints the project of `view` (the test's whole run, with its documents)
+// and writes every finding in `format`. Returns the exit status: 1 with any
+// error-level finding (or any warning, with `strict`), else 0.
+int run_lint(const ProjectView& view, Format format, bool strict);
 
 }  // namespace locale_keys
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "output/utf8.h"
+#include "base/utf8.h"
 
 namespace locale_keys::lsp {
 

@@ -1,6 +1,6 @@
 #include "lsp/positions.h"
 
-#include "output/utf8.h"
+#include "base/utf8.h"
 
 namespace locale_keys::lsp {
 

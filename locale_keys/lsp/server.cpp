@@ -282,7 +282,7 @@ int Server::run() {
 int run_lsp(const std::optional<std::string>& dir, bool verbose) {
   ServerOptions options;
   if (dir) {
-    if (!enter_project(*dir)) return kUsageError;
+    if (!enter_project(*dir)) return kExitUsage;
     options.root = working_directory();
   }
   options.verbose = verbose;

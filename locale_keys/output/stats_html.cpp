@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/utf8.h"
 #include "output/stats_report.h"
-#include "output/utf8.h"
 
 namespace locale_keys {
 

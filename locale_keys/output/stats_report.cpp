@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "output/utf8.h"
+#include "base/utf8.h"
 
 namespace locale_keys {
 

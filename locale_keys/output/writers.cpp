@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "output/positions.h"
 #include "output/sarif.h"
 
 #ifndef LOCALE_KEYS_VERSION
@@ -93,50 +92,28 @@ class TextWriter : public FindingWriter {
   FILE* err_;
 };
 
-// Keeps the findings until the end, then locates them (reading each file
-// once) and writes them in the order they came.
-class LocatingWriter : public FindingWriter {
- public:
-  void add(const Finding& f) override { findings_.push_back(f); }
-  void finish() override {
-    locate_findings(&findings_);
-    write(findings_);
-  }
-
- protected:
-  virtual void write(const std::vector<Finding>& findings) = 0;
-
- private:
-  std::vector<Finding> findings_;
-};
-
-// One line per finding, made by `line_of`.
-class LinesWriter : public LocatingWriter {
+// One line per finding, made by `line_of`, as the findings come.
+class LinesWriter : public FindingWriter {
  public:
   LinesWriter(std::string (*line_of)(const Finding&), FILE* out) : line_of_(line_of), out_(out) {}
-
- protected:
-  void write(const std::vector<Finding>& findings) override {
-    for (const Finding& f : findings) put_line(out_, line_of_(f));
-  }
+  void add(const Finding& f) override { put_line(out_, line_of_(f)); }
 
  private:
   std::string (*line_of_)(const Finding&);
   FILE* out_;
 };
 
-class SarifWriter : public LocatingWriter {
+// Keeps the findings until the end, then writes the whole log.
+class SarifWriter : public FindingWriter {
  public:
   SarifWriter(const ToolInfo& tool, FILE* out) : tool_(tool), out_(out) {}
-
- protected:
-  void write(const std::vector<Finding>& findings) override {
-    put_line(out_, sarif_log(tool_, findings));
-  }
+  void add(const Finding& f) override { findings_.push_back(f); }
+  void finish() override { put_line(out_, sarif_log(tool_, findings_)); }
 
  private:
   ToolInfo tool_;
   FILE* out_;
+  std::vector<Finding> findings_;
 };
 
 }  // namespace

@@ -43,11 +43,12 @@ struct ToolInfo {
 // The tool as SARIF names it, with `rules`.
 ToolInfo tool_info(const std::vector<Rule>& rules);
 
-// A writer for `format` on `out`. Text writes each finding's own text line
-// (or, where it has none, "FAIL <path>[:<line>] <message>" for an error and
-// "WARN ..." for a warning, with the test's line numbers) to `err` as it
-// comes; every other format keeps the findings until finish(), locates them
-// in their files (output/positions.h) and writes them to `out` only.
+// A writer for `format` on `out`, of findings located where editors find
+// them (project/positions.h). Text writes each finding's own text line (or,
+// where it has none, "FAIL <path>[:<line>] <message>" for an error and
+// "WARN ..." for a warning, with the test's line numbers) to `err`; gnu and
+// json write a line per finding to `out`; each as it comes. SARIF keeps the
+// findings until finish() and writes the whole log to `out`.
 std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, FILE* out,
                                            FILE* err);
 

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "project_dir.h"
 #include "test_util.h"
 
 namespace locale_keys {
 namespace {
 
-class PoReaderTest : public testing::Test {
+class PoReaderTest : public ProjectDir {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
-  void TearDown() override { RemoveTree(dir_); }
+  void SetUp() override {
+    ProjectDir::SetUp();
+    dir_ = root_;
+  }
   std::string Put(const std::string& name, const std::string& text) {
     WriteFile(dir_ + "/" + name, text);
     return dir_ + "/" + name;

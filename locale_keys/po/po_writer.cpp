@@ -1,6 +1,6 @@
 #include "po/po_writer.h"
 
-#include "output/utf8.h"
+#include "base/utf8.h"
 
 #ifndef LOCALE_KEYS_VERSION
 #define LOCALE_KEYS_VERSION "0"

@@ -2,22 +2,14 @@
 
 #include <stdio.h>
 
+#include <memory>
 #include <unordered_map>
 
-#include "document/locale_document.h"
-#include "locale_keys_core/findings.h"
 #include "locale_keys_core/key_set.h"
-#include "locale_keys_core/locale_file.h"
-#include "locale_keys_core/test_run.h"
-#include "project.h"
 
 namespace locale_keys {
 
 namespace {
-
-void keep_text(const finding* f, void* text) {
-  static_cast<std::string*>(text)->append(f->text, f->text_len);
-}
 
 // Per key of a document: whether every entry has a value, and the first
 // entry's value lines.
@@ -72,37 +64,32 @@ Figures totals_of(const ProjectStats& stats) {
   return total;
 }
 
-bool collect_stats(ProjectStats* stats) {
+bool collect_stats(const ProjectView& view, ProjectStats* stats) {
   // English as the test loads it. When it cannot be loaded, its findings are
   // the test's own lines, on standard error; otherwise nothing is printed.
-  std::string english_findings;
-  RunPtr run = new_run(keep_text, &english_findings);
-  const key_set& english_set = run->english;
-  int loaded = load_locale_keys(run.get(), kEnglishPath, &run->english);
-  if (!loaded) {
-    fwrite(english_findings.data(), 1, english_findings.size(), stderr);
+  if (!view.english_loaded()) {
+    for (const Finding& f : view.findings()) fwrite(f.text.data(), 1, f.text.size(), stderr);
     return false;
   }
-  LocaleDocument english;
-  read_locale_document(kEnglishPath, &english);
+  const key_set& english_set = view.english_keys();
+  const LocaleDocument& english = view.english();
   stats->english_path = kEnglishPath;
   stats->english_keys = english_set.count;
   if (english_set.count == 0) return true;  // nothing to count against
   const auto english_values = values_by_key(english);
 
-  std::vector<TranslationFile> files;
-  list_translations_by_name(&files);
-  key_set& seen_by_test = run->translation;  // one translation's keys as the test keeps them
-  for (const TranslationFile& file : files) {
+  // One translation's keys as the test keeps them; too large for the stack.
+  auto seen = std::make_unique<key_set>();
+  key_set& seen_by_test = *seen;
+  for (const TranslationView* file : view.translations_by_name()) {
     TranslationStats t;
-    t.path = file.path;
-    t.language = file.name.substr(0, file.name.size() - 4);
-    // One read: the document sees the headers the test's loader sees (its
-    // tests and fuzz target hold it to that), and a key set filled with them
-    // keeps what the loader keeps, so "missing" is what the test reports
-    // missing. A file that cannot be read has no keys.
-    LocaleDocument doc;
-    read_locale_document(file.path, &doc);
+    t.path = file->doc.path;
+    t.language = file->language;
+    // The document sees the headers the test's loader sees (its tests and
+    // fuzz target hold it to that), and a key set filled with them keeps
+    // what the loader keeps, so "missing" is what the test reports missing.
+    // A file that cannot be read has no keys.
+    const LocaleDocument& doc = file->doc;
     const auto values = values_by_key(doc);
     keys_clear(&seen_by_test);
     for (const LocaleEntry& e : doc.entries) keys_add(&seen_by_test, e.key.c_str());

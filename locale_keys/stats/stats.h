@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "project/project_view.h"
+
 namespace locale_keys {
 
 // The figures of one translation file. Every English key is in exactly one
@@ -48,10 +50,10 @@ Figures totals_of(const ProjectStats& stats);
 // and only the whole is 100); 0 when `whole` is 0.
 double percent_done(long long part, long long whole);
 
-// Counts the project in the working directory (its root). Returns false,
-// after printing the test's findings for it on standard error, when English
-// cannot be loaded as the test loads it.
-bool collect_stats(ProjectStats* stats);
+// Counts the project of `view` (English as the test loads it, and the
+// translations). Returns false, after printing the test's findings for it
+// on standard error, when English cannot be loaded as the test loads it.
+bool collect_stats(const ProjectView& view, ProjectStats* stats);
 
 }  // namespace locale_keys
 

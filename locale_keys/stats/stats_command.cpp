@@ -26,9 +26,9 @@ bool utf8_terminal() {
 
 }  // namespace
 
-int run_stats(StatsFormat format) {
+int run_stats(const ProjectView& view, StatsFormat format) {
   ProjectStats stats;
-  if (!collect_stats(&stats)) return 1;
+  if (!collect_stats(view, &stats)) return 1;
   if (stats.english_keys == 0) {
     // Every translation would be "complete" against nothing: say so, and
     // write no table or document that a script could take for figures.

@@ -1,4 +1,4 @@
-#include "output/positions.h"
+#include "project/positions.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -10,9 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "document/locale_document.h"
+#include "base/utf8.h"
 #include "locale_keys_core/locale_format.h"
-#include "output/utf8.h"
 
 namespace locale_keys {
 
@@ -134,10 +133,6 @@ void locate_in_file(const std::string* file, size_t piece_max, const std::vector
 
 size_t piece_bytes_for_rule(Rule rule) {
   return rule == Rule::kMissingEnglishKey ? kSourcePieceBytes : kLocalePieceBytes;
-}
-
-const std::string* bytes_on_disk(const std::string& path, std::string* scratch) {
-  return read_regular_file(path, scratch) ? scratch : nullptr;
 }
 
 void locate_findings(std::vector<Finding>* findings, const FileBytes& bytes_of) {

@@ -1,4 +1,4 @@
-#include "output/positions.h"
+#include "project/positions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "project_dir.h"
 #include "test_util.h"
 
 namespace locale_keys {
 namespace {
 
-class PositionsTest : public testing::Test {
+class PositionsTest : public ProjectDir {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
-  void TearDown() override { RemoveTree(dir_); }
+  void SetUp() override {
+    ProjectDir::SetUp();
+    dir_ = root_;
+  }
 
   // A finding of `rule` in `file` (under the temp dir) at the test's
   // `line` and `column`.

@@ -2,8 +2,8 @@
 // lines (one per piece its reader reads), editors count real lines. This
 // maps the test's piece line and piece column to the file's line, the byte
 // column in it and the same column in UTF-16 code units.
-#ifndef LOCALE_KEYS_OUTPUT_POSITIONS_H_
-#define LOCALE_KEYS_OUTPUT_POSITIONS_H_
+#ifndef LOCALE_KEYS_PROJECT_POSITIONS_H_
+#define LOCALE_KEYS_PROJECT_POSITIONS_H_
 
 #include <stddef.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "project/file_bytes.h"
 #include "rules/finding.h"
 
 namespace locale_keys {
@@ -19,14 +20,6 @@ namespace locale_keys {
 // about: 2047 bytes for a source file (missing-english-key), 511 for a
 // locale file (every other rule that has a line).
 size_t piece_bytes_for_rule(Rule rule);
-
-// Gives the bytes of the file at `path` (relative to the project root):
-// bytes the caller holds, or `scratch` filled; nullptr when the file cannot
-// be read (regular files only).
-using FileBytes = std::function<const std::string*(const std::string& path, std::string* scratch)>;
-
-// FileBytes that reads the file from the disk.
-const std::string* bytes_on_disk(const std::string& path, std::string* scratch);
 
 // Sets file_line, file_column and utf16_column of every finding. A finding
 // with a line is mapped with the bytes of its file that `bytes_of` gives,
@@ -38,4 +31,4 @@ void locate_findings(std::vector<Finding>* findings, const FileBytes& bytes_of =
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_OUTPUT_POSITIONS_H_
+#endif  // LOCALE_KEYS_PROJECT_POSITIONS_H_

@@ -1,6 +1,6 @@
 // Work on several threads: one item at a time from a shared counter.
-#ifndef LOCALE_KEYS_CATALOG_PARALLEL_H_
-#define LOCALE_KEYS_CATALOG_PARALLEL_H_
+#ifndef LOCALE_KEYS_BASE_PARALLEL_H_
+#define LOCALE_KEYS_BASE_PARALLEL_H_
 
 #include <stddef.h>
 
@@ -19,4 +19,4 @@ void parallel_for(size_t n, int threads, const std::function<void(size_t)>& work
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_CATALOG_PARALLEL_H_
+#endif  // LOCALE_KEYS_BASE_PARALLEL_H_

@@ -1,16 +1,11 @@
-#include "call_sites/call_sites.h"
-
-#include <errno.h>
-#include <fcntl.h>
-#include <string.h>
-#include <unistd.h>
+#include "project/call_sites.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "catalog/parallel.h"
+#include "base/parallel.h"
 #include "locale_keys_core/locale_calls.h"
 #include "locale_keys_core/locale_format.h"
-#include "locale_keys_core/regular_file.h"
 #include "locale_keys_core/source_walk.h"
 
 namespace locale_keys {
@@ -19,26 +14,6 @@ namespace {
 
 void add_path(int, const char*, const char* path, void* context) {
   static_cast<std::vector<std::string>*>(context)->push_back(path);
-}
-
-// The bytes of the source file at `path`, up to the size it had when
-// opened; "" when it is no regular file or cannot be opened.
-std::string read_source(const std::string& path) {
-  off_t size = 0;
-  int fd = open_regular_file(AT_FDCWD, path.c_str(), 0, &size);
-  if (fd < 0) return "";
-  std::string bytes;
-  bytes.resize(size > 0 ? (size_t)size : 0);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = read(fd, &bytes[done], bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += (size_t)n;
-  }
-  close(fd);
-  bytes.resize(done);
-  return bytes;
 }
 
 }  // namespace
@@ -59,7 +34,8 @@ std::vector<FoundCall> find_calls(const std::string& bytes) {
   return calls;
 }
 
-CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads) {
+CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads,
+                                const FileBytes& bytes_of) {
   CallSites sites;
   for (const std::string& root : roots) walk_source_files(root.c_str(), add_path, &sites.files);
 
@@ -67,8 +43,11 @@ CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threa
   // then gathered in walk order.
   std::vector<std::vector<FoundCall>> found(sites.files.size());
   threads = std::min(thread_count(threads), (int)std::max<size_t>(1, sites.files.size() / 16));
-  parallel_for(sites.files.size(), threads,
-               [&](size_t i) { found[i] = find_calls(read_source(sites.files[i])); });
+  parallel_for(sites.files.size(), threads, [&](size_t i) {
+    std::string scratch;
+    const std::string* bytes = bytes_of(sites.files[i], &scratch);
+    if (bytes) found[i] = find_calls(*bytes);
+  });
 
   for (size_t i = 0; i < found.size(); i++) {
     for (FoundCall& call : found[i]) {
@@ -79,9 +58,9 @@ CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threa
   return sites;
 }
 
-CallSites collect_call_sites(int threads) {
+CallSites collect_call_sites(int threads, const FileBytes& bytes_of) {
   std::vector<std::string> roots(std::begin(kSourceRoots), std::end(kSourceRoots));
-  return collect_call_sites_in(roots, threads);
+  return collect_call_sites_in(roots, threads, bytes_of);
 }
 
 }  // namespace locale_keys

@@ -1,4 +1,4 @@
-#include "call_sites/call_sites.h"
+#include "project/call_sites.h"
 
 #include <gtest/gtest.h>
 

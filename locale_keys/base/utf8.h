@@ -1,7 +1,7 @@
 // Reading UTF-8 in bytes that may not be UTF-8: what the output formats
 // show of keys and paths.
-#ifndef LOCALE_KEYS_OUTPUT_UTF8_H_
-#define LOCALE_KEYS_OUTPUT_UTF8_H_
+#ifndef LOCALE_KEYS_BASE_UTF8_H_
+#define LOCALE_KEYS_BASE_UTF8_H_
 
 #include <stddef.h>
 
@@ -29,4 +29,4 @@ inline size_t utf8_sequence_length(const std::string& text, size_t i) {
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_OUTPUT_UTF8_H_
+#endif  // LOCALE_KEYS_BASE_UTF8_H_

@@ -6,13 +6,15 @@
 // (locale_keys_core/locale_calls.h), piece by piece as the test reads them.
 // Unlike the test's findings, lines here are physical lines: a line longer
 // than a piece counts once.
-#ifndef LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
-#define LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
+#ifndef LOCALE_KEYS_PROJECT_CALL_SITES_H_
+#define LOCALE_KEYS_PROJECT_CALL_SITES_H_
 
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "project/file_bytes.h"
 
 namespace locale_keys {
 
@@ -47,12 +49,13 @@ std::vector<FoundCall> find_calls(const std::string& bytes);
 
 // Collects the calls under the test's source roots (relative to the working
 // directory), reading the files on up to `threads` threads (0: one per CPU
-// the process may use, as the test's scan chooses).
-CallSites collect_call_sites(int threads = 0);
+// the process may use, as the test's scan chooses), with `bytes_of`.
+CallSites collect_call_sites(int threads = 0, const FileBytes& bytes_of = bytes_on_disk);
 
 // The same for the trees under `roots`.
-CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads);
+CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads,
+                                const FileBytes& bytes_of = bytes_on_disk);
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_CALL_SITES_CALL_SITES_H_
+#endif  // LOCALE_KEYS_PROJECT_CALL_SITES_H_

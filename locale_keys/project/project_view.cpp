@@ -1,0 +1,163 @@
+#include "project/project_view.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "locale_keys_core/locale_file.h"
+#include "locale_keys_core/test_run.h"
+#include "locale_keys_core/translations.h"
+#include "project/positions.h"
+
+namespace locale_keys {
+
+bool enter_project(const std::string& dir) {
+  if (dir.empty() || chdir(dir.c_str()) != 0) {
+    const char* reason = dir.empty() ? "empty name" : strerror(errno);
+    fprintf(stderr, "locale_keys: cannot enter directory '%s': %s\n", dir.c_str(), reason);
+    return false;
+  }
+  return true;
+}
+
+ProjectView::ProjectView(ViewRequest request) : request_(std::move(request)) {}
+
+ProjectView::~ProjectView() = default;
+
+std::unique_ptr<ProjectView> ProjectView::build(const ViewRequest& request) {
+  std::unique_ptr<ProjectView> view(new ProjectView(request));
+  view->run_checks();
+  return view;
+}
+
+void ProjectView::run_checks() {
+  run_.reset(check_run_new(stderr));
+  if (!run_) throw std::bad_alloc();
+  check_run* run = run_.get();
+  run->sink.handler = keep_finding;
+  run->sink.context = this;
+  // The run reads the locale files through the view, which keeps each as a
+  // document: one read for the run and the commands. Only the test's own
+  // output, without an overlay, reads them as the test does.
+  if (!request_.print_findings || !request_.overlay.empty()) {
+    run->provide = provide;
+    run->provider_context = this;
+  }
+  if (request_.needs == Needs::kWholeRun) {
+    reached_ = run_locale_key_checks(run) != 0;
+    english_loaded_ = reached_ || locales_unreadable_;
+    locales_listed_ = reached_;
+  } else {
+    english_loaded_ = load_locale_keys(run, kEnglishPath, &run->english) != 0;
+    reached_ = english_loaded_;
+    if (english_loaded_) locales_listed_ = list_translation_files(take_listed, this) != 0;
+  }
+  if (request_.call_sites) call_sites_ = collect_call_sites(request_.threads, file_bytes());
+  locate(&findings_);
+}
+
+void ProjectView::keep_finding(const finding* record, void* context) {
+  ProjectView* view = static_cast<ProjectView*>(context);
+  if (record->rule == kRuleLocalesUnreadable) view->locales_unreadable_ = true;
+  if (view->request_.print_findings)
+    fwrite(record->text, 1, record->text_len, stderr);  // the test's own printer
+  else
+    view->findings_.push_back(finding_from_record(*record));
+}
+
+int ProjectView::provide(void* context, run_file_kind kind, const char* path, const char** bytes,
+                         size_t* len) {
+  ProjectView* view = static_cast<ProjectView*>(context);
+  if (kind == kRunSourceFile) {
+    // On the scan's workers too: the overlay is only read.
+    auto it = view->request_.overlay.find(path);
+    if (it == view->request_.overlay.end()) return -1;
+    *bytes = it->second.data();
+    *len = it->second.size();
+    return 1;
+  }
+  const LocaleDocument* doc = view->read_locale_file(path);
+  if (!doc) return 0;
+  *bytes = doc->bytes.data();
+  *len = doc->bytes.size();
+  return 1;
+}
+
+void ProjectView::take_listed(const char*, const char* path, void* context) {
+  static_cast<ProjectView*>(context)->read_locale_file(path);
+}
+
+const LocaleDocument* ProjectView::read_locale_file(const std::string& path) {
+  LocaleDocument* doc;
+  bool* readable;
+  if (path == kEnglishPath) {
+    doc = &english_;
+    readable = &english_readable_;
+  } else {
+    translations_.emplace_back();
+    TranslationView& t = translations_.back();
+    t.name = path.substr(strlen(kLocalesDir) + 1);
+    t.language = t.name.substr(0, t.name.size() - 4);
+    translation_at_[path] = translations_.size() - 1;
+    doc = &t.doc;
+    readable = &t.readable;
+  }
+  doc->path = path;
+  const std::string* held = overlay_or_disk(path, &doc->bytes);
+  *readable = held != nullptr;
+  if (!held) return nullptr;
+  if (held != &doc->bytes) doc->bytes = *held;
+  parse_locale_document(doc->bytes, doc);
+  return doc;
+}
+
+const std::string* ProjectView::overlay_or_disk(const std::string& path, std::string* scratch) const {
+  auto it = request_.overlay.find(path);
+  if (it != request_.overlay.end()) return &it->second;
+  return bytes_on_disk(path, scratch);
+}
+
+const std::string* ProjectView::bytes(const std::string& path, std::string* scratch) const {
+  if (path == kEnglishPath && english_readable_) return &english_.bytes;
+  auto at = translation_at_.find(path);
+  if (at != translation_at_.end() && translations_[at->second].readable)
+    return &translations_[at->second].doc.bytes;
+  return overlay_or_disk(path, scratch);
+}
+
+FileBytes ProjectView::file_bytes() const {
+  return [this](const std::string& path, std::string* scratch) { return bytes(path, scratch); };
+}
+
+void ProjectView::locate(std::vector<Finding>* findings) const {
+  locate_findings(findings, file_bytes());
+}
+
+std::vector<std::string> ProjectView::unused_keys() const {
+  std::vector<std::string> keys;
+  for (int i = 0; i < run_->english.count; i++)
+    if (!run_->used.member[i]) keys.push_back(keys_at(&run_->english, i));
+  return keys;
+}
+
+std::unordered_set<std::string> ProjectView::format_keys() const {
+  std::unordered_set<std::string> keys;
+  for (int i = 0; i < run_->english.count; i++)
+    if (run_->used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run_->english, i));
+  return keys;
+}
+
+std::vector<const TranslationView*> ProjectView::translations_by_name() const {
+  std::vector<const TranslationView*> sorted;
+  for (const TranslationView& t : translations_) sorted.push_back(&t);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const TranslationView* a, const TranslationView* b) { return a->name < b->name; });
+  return sorted;
+}
+
+}  // namespace locale_keys

@@ -1,0 +1,155 @@
+// The project as every command sees it, built once per command from one run
+// of the test's checks: the test's findings as records, each where an editor
+// finds it; English read once, as a document and as the test loads it; the
+// keys the sources use and pass to FormatLocaleText, and those left unused;
+// every translation, listed once and read once; and, on request, the place
+// of every locale call.
+//
+// A view reads the project in the working directory (its root). The bytes
+// of any of its files can come from memory instead of the disk (an editor's
+// open documents): the run, the documents, the positions and the call sites
+// all see those. A view is built on one thread (any thread) and then only
+// read, so it may be read from several at once; nothing in it is shared
+// with another view.
+#ifndef LOCALE_KEYS_PROJECT_PROJECT_VIEW_H_
+#define LOCALE_KEYS_PROJECT_PROJECT_VIEW_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "document/locale_document.h"
+#include "locale_keys_core/check_run.h"
+#include "project/call_sites.h"
+#include "project/file_bytes.h"
+#include "rules/finding.h"
+
+namespace locale_keys {
+
+// Makes `dir` the working directory, so that views see it as the project
+// root. Returns false after one line on standard error ("locale_keys:
+// cannot enter directory '<dir>': <reason>") when it cannot.
+bool enter_project(const std::string& dir);
+
+// What a command needs of the project.
+enum class Needs {
+  kNothing,   // nothing: the command finds its project itself
+  kEnglish,   // English as the test loads it, and the translations
+  kWholeRun,  // the test's whole run, every check and finding, and the translations it checked
+};
+
+// How a view is built.
+struct ViewRequest {
+  Needs needs = Needs::kEnglish;
+  // The test's findings are printed as the test prints them (its lines on
+  // standard error) instead of kept, and no document is kept but those of
+  // the overlay: for the test's own output, whose findings may number in
+  // millions.
+  bool print_findings = false;
+  bool call_sites = false;  // collect the place of every locale call
+  // Files whose bytes the view takes from here instead of the disk, by
+  // their path in the project ("locales/de.txt", "src/a.c").
+  std::map<std::string, std::string> overlay;
+  int threads = 0;  // for the call sites: 0, one per CPU the process may use
+};
+
+// A translation file as the view holds it.
+struct TranslationView {
+  std::string name;       // the entry of "locales", such as "de.txt"
+  std::string language;   // the name without ".txt"
+  bool readable = false;  // it opened as a regular file
+  LocaleDocument doc;     // its path ("locales/de.txt"), bytes and entries; empty when unreadable
+};
+
+class ProjectView {
+ public:
+  // Builds the view of the project in the working directory.
+  static std::unique_ptr<ProjectView> build(const ViewRequest& request);
+  ~ProjectView();
+  ProjectView(const ProjectView&) = delete;
+  ProjectView& operator=(const ProjectView&) = delete;
+
+  // The checks got through: every check of the whole run (its verdict
+  // follows), or English loaded when only English was needed.
+  bool reached() const { return reached_; }
+  // English loaded as the test loads it: no finding about it.
+  bool english_loaded() const { return english_loaded_; }
+  // The number of the test's findings.
+  int32_t failures() const { return run_->failures; }
+  // The test's findings in their order, located (project/positions.h); none
+  // when they were printed.
+  const std::vector<Finding>& findings() const { return findings_; }
+
+  // English's keys as the test keeps them, in order, with their lines.
+  const key_set& english_keys() const { return run_->english; }
+  // The English keys in use, with their flags (whole run only).
+  const key_subset& used() const { return run_->used; }
+  // The English keys that nothing uses, in English order (whole run only).
+  std::vector<std::string> unused_keys() const;
+  // The English keys passed to FormatLocaleText as a literal (whole run only).
+  std::unordered_set<std::string> format_keys() const;
+
+  // English as a document; its bytes and entries are empty when it could
+  // not be read, or when the findings were printed.
+  const LocaleDocument& english() const { return english_; }
+  bool english_readable() const { return english_readable_; }
+
+  // "locales" was listed: once English was loaded (and, in the whole run,
+  // the checks reached the translations).
+  bool locales_listed() const { return locales_listed_; }
+  // The translations in the order the test checks them (the listing's).
+  const std::vector<TranslationView>& translations() const { return translations_; }
+  // The same in name order.
+  std::vector<const TranslationView*> translations_by_name() const;
+
+  // Every locale call's place (when asked for).
+  const CallSites& call_sites() const { return call_sites_; }
+
+  // The bytes of the file at `path` as the view sees it: a document it
+  // read, the overlay, else the disk (into `scratch`); nullptr when the file
+  // cannot be read.
+  const std::string* bytes(const std::string& path, std::string* scratch) const;
+  // bytes() as FileBytes.
+  FileBytes file_bytes() const;
+  // Sets where editors find `findings` (project/positions.h), from the
+  // bytes the view sees.
+  void locate(std::vector<Finding>* findings) const;
+
+ private:
+  struct RunDeleter {
+    void operator()(check_run* run) const { check_run_free(run); }
+  };
+
+  explicit ProjectView(ViewRequest request);
+  void run_checks();
+  static void keep_finding(const finding* record, void* view);
+  static int provide(void* view, run_file_kind kind, const char* path, const char** bytes,
+                     size_t* len);
+  static void take_listed(const char* name, const char* path, void* view);
+  // Reads the locale file at `path` (English or a translation) once and
+  // keeps it; returns its document, or nullptr when it cannot be read.
+  const LocaleDocument* read_locale_file(const std::string& path);
+  // The bytes of `path` from the overlay, or the disk.
+  const std::string* overlay_or_disk(const std::string& path, std::string* scratch) const;
+
+  ViewRequest request_;
+  std::unique_ptr<check_run, RunDeleter> run_;
+  bool reached_ = false;
+  bool english_loaded_ = false;
+  bool locales_listed_ = false;
+  bool locales_unreadable_ = false;
+  std::vector<Finding> findings_;
+  LocaleDocument english_;
+  bool english_readable_ = false;
+  std::vector<TranslationView> translations_;
+  std::map<std::string, size_t> translation_at_;  // path -> index in translations_
+  CallSites call_sites_;
+};
+
+}  // namespace locale_keys
+
+#endif  // LOCALE_KEYS_PROJECT_PROJECT_VIEW_H_

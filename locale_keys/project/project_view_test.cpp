@@ -1,0 +1,173 @@
+#include "project/project_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "project_dir.h"
+#include "test_util.h"
+
+namespace locale_keys {
+namespace {
+
+class ProjectViewTest : public ProjectDir {
+ protected:
+  void SetUp() override {
+    ProjectDir::SetUp();
+    Write("locales/en.txt", "[a]\nA\n[b]\nB %d\n[unused]\nU\n[theme_sky]\nSky\n");
+    Write("locales/de.txt", "[a]\nA-de\n[b]\n---\n[stale]\nS\n");
+    Write("locales/fr.txt", "[a]\nA-fr\n[b]\nB %d\n[unused]\nU\n");
+    Write("locales/index.txt", "de\nfr\n");
+    Write("src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(buf, n, \"b\");\n\n  GetLocaleText(\"nope\");\n");
+    Enter();
+  }
+
+  static std::unique_ptr<ProjectView> Build(Needs needs, bool call_sites = false,
+                                            std::map<std::string, std::string> overlay = {}) {
+    ViewRequest request;
+    request.needs = needs;
+    request.call_sites = call_sites;
+    request.overlay = std::move(overlay);
+    return ProjectView::build(request);
+  }
+
+  // "rule path file_line:file_column key" of each finding.
+  static std::vector<std::string> Findings(const ProjectView& view) {
+    std::vector<std::string> out;
+    for (const Finding& f : view.findings())
+      out.push_back(std::string(rule_info(f.rule).id) + " " + f.path + " " +
+                    std::to_string(f.file_line) + ":" + std::to_string(f.file_column) + " " +
+                    f.key.value_or("-"));
+    return out;
+  }
+
+  static std::vector<std::string> Names(const std::vector<const TranslationView*>& translations) {
+    std::vector<std::string> names;
+    for (const TranslationView* t : translations) names.push_back(t->name);
+    return names;
+  }
+};
+
+TEST_F(ProjectViewTest, WholeRunFindingsDocumentsAndKeys) {
+  auto view = Build(Needs::kWholeRun);
+  EXPECT_TRUE(view->reached());
+  EXPECT_TRUE(view->english_loaded());
+  EXPECT_EQ(6, view->failures());
+  std::vector<std::string> fr_then_de = {"no-value locales/de.txt 3:0 b",
+                                         "missing-translation locales/de.txt 1:0 unused",
+                                         "missing-translation locales/de.txt 1:0 theme_sky"};
+  std::vector<std::string> expected = {"missing-english-key src/a.c 3:18 nope",
+                                       "unused-key locales/en.txt 5:0 unused"};
+  // The translations in listing order, as the test checks them.
+  for (const std::string& name : List("locales")) {
+    if (name == "de.txt") expected.insert(expected.end(), fr_then_de.begin(), fr_then_de.end());
+    if (name == "fr.txt") expected.push_back("missing-translation locales/fr.txt 1:0 theme_sky");
+  }
+  EXPECT_EQ(expected, Findings(*view));
+
+  EXPECT_TRUE(view->english_readable());
+  EXPECT_EQ(ReadFile(Path("locales/en.txt")), view->english().bytes);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "unused", "theme_sky"}), view->english().keys());
+  EXPECT_EQ(4, view->english_keys().count);
+  EXPECT_EQ(std::vector<std::string>{"unused"}, view->unused_keys());
+  EXPECT_EQ(std::unordered_set<std::string>{"b"}, view->format_keys());
+
+  ASSERT_TRUE(view->locales_listed());
+  std::vector<std::string> listed;
+  for (const TranslationView& t : view->translations()) {
+    listed.push_back(t.name);
+    EXPECT_TRUE(t.readable);
+    EXPECT_EQ("locales/" + t.name, t.doc.path);
+    EXPECT_EQ(t.name.substr(0, 2), t.language);
+    EXPECT_EQ(ReadFile(Path(t.doc.path)), t.doc.bytes);
+  }
+  std::vector<std::string> in_listing;
+  for (const std::string& name : List("locales"))
+    if (name == "de.txt" || name == "fr.txt") in_listing.push_back(name);
+  EXPECT_EQ(in_listing, listed);
+  EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt"}), Names(view->translations_by_name()));
+}
+
+TEST_F(ProjectViewTest, EnglishOnlyRunsNoOtherCheck) {
+  auto view = Build(Needs::kEnglish);
+  EXPECT_TRUE(view->reached());
+  EXPECT_EQ(0, view->failures());
+  EXPECT_TRUE(view->findings().empty());
+  EXPECT_EQ(4, view->english_keys().count);
+  EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt"}), Names(view->translations_by_name()));
+  EXPECT_EQ(0u, view->call_sites().files.size());
+}
+
+TEST_F(ProjectViewTest, EnglishThatCannotBeLoadedStopsBeforeTheTranslations) {
+  Write("locales/en.txt", "[a]\n[b]\nB\n");
+  for (Needs needs : {Needs::kEnglish, Needs::kWholeRun}) {
+    auto view = Build(needs);
+    EXPECT_FALSE(view->reached());
+    EXPECT_FALSE(view->english_loaded());
+    EXPECT_FALSE(view->locales_listed());
+    EXPECT_TRUE(view->translations().empty());
+    EXPECT_EQ(std::vector<std::string>{"no-value locales/en.txt 1:0 a"}, Findings(*view));
+    EXPECT_EQ("FAIL locales/en.txt key [a] has no value\n", view->findings()[0].text);
+  }
+  RemoveTree(Path("locales/en.txt"));
+  auto view = Build(Needs::kWholeRun);
+  EXPECT_FALSE(view->english_readable());
+  EXPECT_EQ(std::vector<std::string>{"open-failed locales/en.txt 0:0 -"}, Findings(*view));
+}
+
+TEST_F(ProjectViewTest, LocalesThatCannotBeListed) {
+  // English comes from an editor's buffer; "locales" is a file, no directory.
+  Write("src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(buf, n, \"b\"); GetLocaleText(\"unused\");\n");
+  RemoveTree(Path("locales"));
+  Write("locales", "");
+  auto view = Build(Needs::kWholeRun, false, {{"locales/en.txt", "[a]\nA\n[b]\nB\n[unused]\nU\n"}});
+  EXPECT_FALSE(view->reached());
+  EXPECT_TRUE(view->english_loaded());
+  EXPECT_FALSE(view->locales_listed());
+  EXPECT_EQ(std::vector<std::string>{"locales-unreadable locales 1:0 -"}, Findings(*view));
+}
+
+// An editor's unsaved buffers stand in for their files everywhere: in the
+// run's findings, the documents, the positions and the call sites.
+TEST_F(ProjectViewTest, OverlayBytesStandInForTheFiles) {
+  auto view = Build(Needs::kWholeRun, true,
+                    {{"locales/en.txt", "[a]\nA\n[b]\nB\n[theme_sky]\nSky\n[late]\nL\n"},
+                     {"locales/fr.txt", "[a]\nx\n[b]\nx\n[theme_sky]\nx\n[late]\nx\n"},
+                     {"src/a.c", "\xc3\xa9 GetLocaleText(\"a\"); GetLocaleText(\"b\"); GetLocaleText(\"late\");\n"
+                                 "GetLocaleText(\"typo\");\n"}});
+  std::vector<std::string> expected = {"missing-english-key src/a.c 2:16 typo"};
+  for (const std::string& name : List("locales"))
+    if (name == "de.txt")
+      for (const char* line : {"no-value locales/de.txt 3:0 b", "missing-translation locales/de.txt 1:0 theme_sky",
+                               "missing-translation locales/de.txt 1:0 late"})
+        expected.push_back(line);
+  EXPECT_EQ(expected, Findings(*view));
+  EXPECT_EQ("[a]\nA\n[b]\nB\n[theme_sky]\nSky\n[late]\nL\n", view->english().bytes);
+  std::string scratch;
+  EXPECT_EQ(view->english().bytes, *view->bytes("locales/en.txt", &scratch));
+  EXPECT_EQ("GetLocaleText(\"typo\");\n", view->bytes("src/a.c", &scratch)->substr(66));
+  EXPECT_EQ(ReadFile(Path("locales/index.txt")), *view->bytes("locales/index.txt", &scratch));
+  // The call sites of the buffer, its columns in bytes.
+  const CallSites& sites = view->call_sites();
+  ASSERT_EQ(1u, sites.by_key.count("late"));
+  EXPECT_EQ("src/a.c:1", sites.reference(sites.by_key.at("late")[0]));
+  EXPECT_EQ(59, sites.by_key.at("late")[0].column);
+  EXPECT_EQ(1u, sites.by_key.count("typo"));
+}
+
+// Views built at once on threads of their own (as a language server builds
+// them on its worker) meet nowhere: each gives what one built alone gives.
+TEST_F(ProjectViewTest, ViewsBuiltAtOnceOnThreads) {
+  const std::vector<std::string> alone = Findings(*Build(Needs::kWholeRun));
+  std::vector<std::vector<std::string>> at_once(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < at_once.size(); i++)
+    threads.emplace_back([&at_once, i] { at_once[i] = Findings(*Build(Needs::kWholeRun, i % 2 == 0)); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& findings : at_once) EXPECT_EQ(alone, findings);
+}
+
+}  // namespace
+}  // namespace locale_keys
