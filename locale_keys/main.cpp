@@ -18,13 +18,14 @@
 #include <string>
 
 #include "check/check.h"
+#include "exit_status.h"
 #include "export/export_command.h"
 #include "fix/fix.h"
 #include "import/import_command.h"
 #include "lint/lint.h"
 #include "lsp/server.h"
 #include "output/writers.h"
-#include "project.h"
+#include "project/project_view.h"
 #include "stats/stats_command.h"
 
 #ifndef LOCALE_KEYS_VERSION

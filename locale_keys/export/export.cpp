@@ -13,11 +13,10 @@
 
 #include "base/parallel.h"
 #include "catalog/catalog.h"
+#include "exit_status.h"
 #include "fix/atomic_write.h"
-#include "locale_keys_core/test_run.h"
+#include "locale_keys_core/locale_format.h"
 #include "po/po_writer.h"
-#include "project.h"
-#include "project/call_sites.h"
 #include "xliff/xliff_writer.h"
 
 namespace locale_keys {
@@ -63,12 +62,9 @@ std::string project_name() {
 
 // One file to write, and what its writing said.
 struct Job {
-  TranslationFile file;  // none for the template
-  std::string language;
-  LocaleDocument doc;
-  bool readable = false;
-  std::string out_path;
+  const TranslationView* translation = nullptr;  // none for the template
   std::vector<std::string> warnings;
+  std::string out_path;
   std::string summary;
   std::string error;
 };
@@ -79,51 +75,49 @@ std::string export_file_name(const std::string& language, ExportFormat format) {
   return language + (format == ExportFormat::kPo ? ".po" : ".xlf");
 }
 
-int run_export(const ExportOptions& options) {
-  LocaleDocument english;
-  bool readable = read_locale_document(kEnglishPath, &english);
-  std::vector<std::string> problems = english_problems(english, readable);
-  std::vector<TranslationFile> files;
-  if (problems.empty() && !list_translations_by_name(&files))
+Needs export_needs() { return Needs::kEnglish; }
+
+int run_export(const ProjectView& view, const ExportOptions& options) {
+  const LocaleDocument& english = view.english();
+  std::vector<std::string> problems = english_problems(english, view.english_readable());
+  if (problems.empty() && !view.locales_listed())
     problems.push_back(std::string(kLocalesDir) + " cannot be listed");
   if (!problems.empty()) {
     for (const std::string& p : problems) fprintf(stderr, "locale_keys: cannot export: %s\n", p.c_str());
-    return 1;
+    return kExitFailed;
   }
 
   std::vector<Job> jobs;
-  std::unordered_map<std::string, const TranslationFile*> by_language;
-  for (const TranslationFile& f : files) by_language[f.name.substr(0, f.name.size() - 4)] = &f;
+  const std::vector<const TranslationView*> files = view.translations_by_name();
+  std::unordered_map<std::string, const TranslationView*> by_language;
+  for (const TranslationView* t : files) by_language[t->language] = t;
   if (options.languages.empty()) {
-    for (const auto& f : files) jobs.push_back({f, f.name.substr(0, f.name.size() - 4), {}, false, "", {}, "", ""});
+    for (const TranslationView* t : files) jobs.push_back({t, {}, "", "", ""});
   } else {
     for (const std::string& language : options.languages) {
       auto f = by_language.find(language);
       if (f == by_language.end()) {
         fprintf(stderr, "locale_keys: no translation '%s' (%s/%s.txt)\n", language.c_str(), kLocalesDir,
                 language.c_str());
-        return kExitUsage;
+        return kExitRefused;
       }
       bool again = false;
-      for (const Job& j : jobs) again |= j.language == language;
-      if (!again) jobs.push_back({*f->second, language, {}, false, "", {}, "", ""});
+      for (const Job& j : jobs) again |= j.translation == f->second;
+      if (!again) jobs.push_back({f->second, {}, "", "", ""});
     }
   }
-  if (options.format == ExportFormat::kPo) jobs.push_back({{"", ""}, "", {}, false, "", {}, "", ""});
+  if (options.format == ExportFormat::kPo) jobs.push_back({nullptr, {}, "", "", ""});
 
   std::string error;
   if (!make_dirs(options.out_dir, &error)) {
     fprintf(stderr, "locale_keys: cannot make directory '%s': %s\n", options.out_dir.c_str(), error.c_str());
-    return 1;
+    return kExitFailed;
   }
   const std::string prefix = options.out_dir == "." ? "" : options.out_dir + "/";
 
-  // The translations are read while the sources are scanned. (The scan
-  // also tells which keys are formats, so it runs without locations too.)
-  parallel_for(jobs.size(), options.threads, [&](size_t i) {
-    if (!jobs[i].file.path.empty()) jobs[i].readable = read_locale_document(jobs[i].file.path, &jobs[i].doc);
-  });
-  CallSites sites = collect_call_sites(options.threads);
+  // The call sites also tell which keys are formats, so they are collected
+  // without locations too.
+  CallSites sites = view.call_sites();
   if (!options.locations) sites.by_key.clear();
   std::vector<std::string> warnings;
   const std::vector<SourceMessage> messages = source_messages(english, sites, &warnings);
@@ -140,17 +134,18 @@ int run_export(const ExportOptions& options) {
   parallel_for(jobs.size(), options.threads, [&](size_t i) {
     Job& job = jobs[i];
     std::string bytes;
-    if (job.file.path.empty()) {
+    if (!job.translation) {
       job.out_path = prefix + kTemplateName;
       bytes = po->write(nullptr);
       job.summary = std::to_string(messages.size()) + " messages";
     } else {
-      job.out_path = prefix + export_file_name(job.language, options.format);
-      if (!job.readable) {
-        job.warnings.push_back(job.file.path + ": warning: cannot be opened as a regular file; not exported");
+      const TranslationView& t = *job.translation;
+      job.out_path = prefix + export_file_name(t.language, options.format);
+      if (!t.readable) {
+        job.warnings.push_back(t.doc.path + ": warning: cannot be opened as a regular file; not exported");
         return;
       }
-      TargetCatalog catalog = target_catalog(job.doc, job.language, english, messages, &job.warnings);
+      TargetCatalog catalog = target_catalog(t.doc, t.language, english, messages, &job.warnings);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
       for (const std::string& t : catalog.targets) translated += !t.empty();
@@ -167,7 +162,7 @@ int run_export(const ExportOptions& options) {
     for (const std::string& w : job.warnings) fprintf(stderr, "%s\n", w.c_str());
     if (!job.error.empty()) {
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", job.out_path.c_str(), job.error.c_str());
-      status = 1;
+      status = kExitFailed;
     } else if (!job.summary.empty()) {
       fprintf(stderr, "%s: %s\n", job.out_path.c_str(), job.summary.c_str());
     }

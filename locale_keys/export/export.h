@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "project/project_view.h"
+
 namespace locale_keys {
 
 enum class ExportFormat { kPo, kXliff12, kXliff20 };
@@ -18,11 +20,15 @@ struct ExportOptions {
   int threads = 0;                       // 0: one per CPU the process may use
 };
 
-// Exports from the project in the working directory (its root): warnings
-// and one line per written file on standard error. Returns the exit status:
-// 0 once written; 1 when English cannot be the source or a file cannot be
+// What export needs of the project: English and the translations, and
+// (asked for in the view's request) the call sites.
+Needs export_needs();
+
+// Exports the project of `view` (built with its call sites): warnings and
+// one line per written file on standard error. Returns the exit status: 0
+// once written; 1 when English cannot be the source or a file cannot be
 // written; 2 for a language the project has no translation for.
-int run_export(const ExportOptions& options);
+int run_export(const ProjectView& view, const ExportOptions& options);
 
 // The file name an export gives the translation `language`.
 std::string export_file_name(const std::string& language, ExportFormat format);

@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "exit_status.h"
 #include "export/export.h"
-#include "project.h"
+#include "project/project_view.h"
 
 namespace locale_keys {
 
@@ -50,7 +51,11 @@ int run_export_command() {
   parsed.options.format = parsed.format == "xliff"    ? ExportFormat::kXliff12
                           : parsed.format == "xliff2" ? ExportFormat::kXliff20
                                                       : ExportFormat::kPo;
-  return run_export(parsed.options);
+  ViewRequest request;
+  request.needs = export_needs();
+  request.call_sites = true;
+  request.threads = parsed.options.threads;
+  return run_export(*ProjectView::build(request), parsed.options);
 }
 
 }  // namespace locale_keys

@@ -12,13 +12,13 @@
 
 #include "base/parallel.h"
 #include "catalog/catalog.h"
+#include "exit_status.h"
 #include "fix/atomic_write.h"
 #include "import/import_plan.h"
 #include "import/languages.h"
 #include "import/read_files.h"
 #include "import/text_lines.h"
-#include "locale_keys_core/test_run.h"
-#include "project.h"
+#include "locale_keys_core/locale_format.h"
 
 namespace locale_keys {
 
@@ -36,8 +36,10 @@ struct Target {
   std::string path;        // "locales/de.txt"
   std::string write_path;  // the file written: a link's target inside the project
   bool exists = false;
-  std::map<std::string, Incoming> texts;  // by key
-  LocaleDocument doc;
+  const TranslationView* translation = nullptr;  // the view's, where it exists
+  std::map<std::string, Incoming> texts;         // by key
+  const LocaleDocument* doc = nullptr;           // the document to change
+  LocaleDocument fresh;                          // the empty document of a new file
   ImportPlan plan;
 };
 
@@ -78,28 +80,33 @@ std::string count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-int run_import(const ImportOptions& options) {
+Needs import_needs() { return Needs::kEnglish; }
+
+int run_import(const ProjectView& view, const ImportOptions& options) {
   std::vector<std::string> refusals, warnings;
   auto refuse = [&] {
     for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to import: %s\n", r.c_str());
-    return kExitUsage;
+    return kExitRefused;
   };
 
   // The project: English, the translations there are, those index.txt lists.
-  LocaleDocument english;
-  refusals = english_problems(english, read_locale_document(kEnglishPath, &english));
-  std::vector<TranslationFile> files;
-  if (refusals.empty() && !list_translations(&files))
+  const LocaleDocument& english = view.english();
+  refusals = english_problems(english, view.english_readable());
+  if (refusals.empty() && !view.locales_listed())
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
   if (!refusals.empty()) return refuse();
   std::unordered_map<std::string, std::string> english_text;
   for (const LocaleEntry& e : english.entries) english_text.emplace(e.key, entry_text(e));
   const std::vector<std::string> english_keys = english.keys();
   std::set<std::string> existing;
-  for (const TranslationFile& f : files) existing.insert(f.name.substr(0, f.name.size() - 4));
-  std::string index;
-  read_regular_file(std::string(kLocalesDir) + "/index.txt", &index);
-  const std::set<std::string> listed = index_languages(index);
+  std::map<std::string, const TranslationView*> by_language;
+  for (const TranslationView& t : view.translations()) {
+    existing.insert(t.language);
+    by_language.emplace(t.language, &t);
+  }
+  std::string scratch;
+  const std::string* index = view.bytes(std::string(kLocalesDir) + "/index.txt", &scratch);
+  const std::set<std::string> listed = index_languages(index ? *index : "");
 
   // Every file read, every text checked.
   std::map<std::string, Target> targets;  // by translation name
@@ -123,6 +130,7 @@ int run_import(const ImportOptions& options) {
       target.name = found.name;
       target.path = std::string(kLocalesDir) + "/" + found.name + ".txt";
       target.exists = found.exists;
+      if (found.exists) target.translation = by_language.at(found.name);
       std::unordered_map<std::string, long long> seen;
       for (const ImportedText& t : catalog.texts) {
         const std::string where = path + ":" + std::to_string(t.line);
@@ -170,8 +178,9 @@ int run_import(const ImportOptions& options) {
   std::vector<bool> unreadable(all.size(), false);
   parallel_for(all.size(), 0, [&](size_t i) {
     Target& t = *all[i];
-    t.doc.path = t.path;
-    if (t.exists && !read_locale_document(t.path, &t.doc)) {
+    t.fresh.path = t.path;
+    t.doc = t.exists ? &t.translation->doc : &t.fresh;
+    if (t.exists && !t.translation->readable) {
       unreadable[i] = true;
       return;
     }
@@ -180,7 +189,7 @@ int run_import(const ImportOptions& options) {
       auto text = t.texts.find(key);
       if (text != t.texts.end()) texts.push_back({key, text->second.text});
     }
-    t.plan = plan_import(t.doc, english_keys, texts);
+    t.plan = plan_import(*t.doc, english_keys, texts);
   });
   for (size_t i = 0; i < all.size(); i++) {
     Target& t = *all[i];
@@ -198,7 +207,7 @@ int run_import(const ImportOptions& options) {
 
   if (!options.write) {
     for (const Target* t : changes) {
-      std::string diff = unified_diff(t->exists ? t->write_path : t->path, t->doc.bytes, t->plan.edits);
+      std::string diff = unified_diff(t->exists ? t->write_path : t->path, t->doc->bytes, t->plan.edits);
       if (!t->exists) diff = "--- /dev/null\n" + diff.substr(diff.find('\n') + 1);
       fwrite(diff.data(), 1, diff.size(), stdout);
     }
@@ -206,12 +215,12 @@ int run_import(const ImportOptions& options) {
   }
   for (const Target* t : changes) {
     std::string error;
-    const std::string bytes = apply_edits(t->doc.bytes, t->plan.edits);
+    const std::string bytes = apply_edits(t->doc->bytes, t->plan.edits);
     const std::string& path = t->exists ? t->write_path : t->path;
     bool ok = t->exists ? replace_file(path, bytes, &error) : create_file(path, bytes, &error);
     if (!ok) {
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", path.c_str(), error.c_str());
-      return 1;
+      return kExitFailed;
     }
     fprintf(stderr, "%s: %s, %s\n", path.c_str(),
             count(t->plan.changed, "text changed", "texts changed").c_str(),

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "project/project_view.h"
+
 namespace locale_keys {
 
 struct ImportOptions {
@@ -14,14 +16,17 @@ struct ImportOptions {
   bool include_fuzzy = false;      // take fuzzy and not yet final texts too
 };
 
-// Imports into the project in the working directory (its root). Every file
+// What import needs of the project: English and the translations.
+Needs import_needs();
+
+// Imports into the project of `view`. Every file
 // is read and every change checked before anything is written. Returns the
 // exit status: without `write`, 1 when there is something to change and 0
 // when not; with `write`, 0 once done (1 if a write failed); 2 when it
 // refuses (a file that does not parse, a text a locale file cannot hold, a
 // language the project lacks, a file that cannot be written safely):
 // nothing is written then.
-int run_import(const ImportOptions& options);
+int run_import(const ProjectView& view, const ImportOptions& options);
 
 }  // namespace locale_keys
 

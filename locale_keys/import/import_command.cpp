@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "exit_status.h"
 #include "import/import.h"
-#include "project.h"
+#include "project/project_view.h"
 
 namespace locale_keys {
 
@@ -39,7 +40,9 @@ CLI::App* add_import_command(CLI::App* app) {
 
 int run_import_command() {
   if (!enter_project(parsed.dir)) return kExitUsage;
-  return run_import(parsed.options);
+  ViewRequest request;
+  request.needs = import_needs();
+  return run_import(*ProjectView::build(request), parsed.options);
 }
 
 }  // namespace locale_keys

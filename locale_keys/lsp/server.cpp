@@ -11,9 +11,10 @@
 
 #include <algorithm>
 
+#include "exit_status.h"
 #include "lsp/json_text.h"
 #include "lsp/project_root.h"
-#include "project.h"
+#include "project/project_view.h"
 
 #ifndef LOCALE_KEYS_VERSION
 #define LOCALE_KEYS_VERSION "0"
