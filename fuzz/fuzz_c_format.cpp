@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "lint/printf_format.h"
+#include "text/printf_format.h"
 
 namespace {
 

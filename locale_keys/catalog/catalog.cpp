@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "base/utf8.h"
-#include "lint/printf_format.h"
 #include "locale_keys_core/key_set.h"
+#include "text/printf_format.h"
 
 namespace locale_keys {
 

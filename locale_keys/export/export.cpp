@@ -13,8 +13,8 @@
 
 #include "base/parallel.h"
 #include "catalog/catalog.h"
+#include "edit/atomic_write.h"
 #include "exit_status.h"
-#include "fix/atomic_write.h"
 #include "locale_keys_core/locale_format.h"
 #include "po/po_writer.h"
 #include "xliff/xliff_writer.h"

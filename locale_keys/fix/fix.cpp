@@ -10,8 +10,9 @@
 #include <set>
 #include <utility>
 
+#include "edit/atomic_write.h"
+#include "edit/write_safety.h"
 #include "exit_status.h"
-#include "fix/atomic_write.h"
 #include "fix/kept_keys.h"
 #include "locale_keys_core/key_set.h"
 #include "locale_keys_core/locale_format.h"
@@ -50,60 +51,6 @@ struct Target {
   bool readable = false;
   FilePlan plan;
 };
-
-std::string real_path(const std::string& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-// Why a file cannot be changed.
-struct Problem {
-  std::string why;          // "" when it can
-  bool permission = false;  // only a write is refused: a dry run warns and goes on
-};
-
-// Why `target` cannot be changed. `root` is the project root's real path.
-Problem refusal(Target* target, const std::string& root, std::set<std::pair<dev_t, ino_t>>* seen,
-                bool* duplicate) {
-  struct stat link;
-  if (lstat(target->name.c_str(), &link) != 0) return {"cannot be read"};
-  if (S_ISLNK(link.st_mode)) {
-    std::string real = real_path(target->name);
-    if (real.empty()) return {"is a symbolic link to nothing"};
-    // Inside means below the root, not merely a name that starts alike.
-    const std::string below = root == "/" ? root : root + "/";
-    if (real.compare(0, below.size(), below) != 0)
-      return {"is a symbolic link to a file outside the project (" + real + ")"};
-    target->path = real.substr(below.size());
-  }
-  struct stat st;
-  if (stat(target->name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return {"is not a regular file"};
-  if (!target->readable) return {"cannot be read"};
-  if (!seen->insert({st.st_dev, st.st_ino}).second) {
-    *duplicate = true;  // another name for a file already planned: edited once
-    return {};
-  }
-  for (const LocaleEntry& e : target->doc->entries)
-    if (!e.header_starts_line)
-      return {"has a header inside a longer line (line " + std::to_string(e.line) +
-              "), where an edit could split the line"};
-  if (target->plan.keys_after > kMaxKeys)
-    return {"would hold " + std::to_string(target->plan.keys_after) +
-            " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")"};
-  // Permission: a file or directory without any write bit is one its owner
-  // chose to protect, so it is refused even where the system would let us
-  // write (as root); and where the bits would allow others, access() says
-  // whether this user may.
-  if ((st.st_mode & 0222) == 0 || access(target->path.c_str(), W_OK) != 0)
-    return {"is not writable", true};
-  const std::string dir = directory_of(target->path);
-  struct stat dir_st;
-  if (stat(dir.c_str(), &dir_st) != 0 || (dir_st.st_mode & 0222) == 0 ||
-      access(dir.c_str(), W_OK | X_OK) != 0)
-    return {"is in a directory that is not writable (" + dir + ")", true};
-  return {};
-}
 
 void print_refusals(const std::vector<std::string>& refusals) {
   for (const std::string& r : refusals)
@@ -184,15 +131,17 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
 
   // Every file is checked before any is written. A dry run writes nothing,
   // so a file it may not write is only a warning there.
-  std::set<std::pair<dev_t, ino_t>> seen;
+  PlannedFiles planned;
   std::vector<Target*> changes;
   std::vector<std::string> warnings;
   for (Target& t : targets) {
     if (t.plan.added == 0 && t.plan.removed == 0) continue;
-    bool duplicate = false;
-    Problem problem = refusal(&t, root, &seen, &duplicate);
+    EditTarget edit{t.name, t.doc, t.readable, t.plan.keys_after, ""};
+    bool same_file = false;  // another name for a file already planned: edited once
+    WriteRefusal problem = check_edit(&edit, root, &planned, &same_file);
+    t.path = edit.write_path;
     if (problem.why.empty()) {
-      if (!duplicate) changes.push_back(&t);
+      if (!same_file) changes.push_back(&t);
     } else if (problem.permission && !write) {
       warnings.push_back(t.name + " " + problem.why);
       changes.push_back(&t);

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "lint/suggest.h"
 #include "locale_keys_core/regular_file.h"
 #include "locale_keys_core/source_walk.h"
+#include "text/suggest.h"
 
 namespace locale_keys {
 

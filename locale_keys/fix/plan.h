@@ -2,14 +2,14 @@
 #ifndef LOCALE_KEYS_FIX_PLAN_H_
 #define LOCALE_KEYS_FIX_PLAN_H_
 
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "document/locale_document.h"
-#include "fix/file_edits.h"
+#include "edit/file_edits.h"
+#include "edit/placement.h"
 
 namespace locale_keys {
 
@@ -50,24 +50,6 @@ FilePlan plan_translation(const LocaleDocument& translation, const LocaleDocumen
 // its lines that hold a value, each ending in `eol`.
 std::string new_entry_text(const LocaleDocument& english, const LocaleEntry& entry,
                            const std::string& eol);
-
-// Adds to `edits` an entry for each of `english_keys`, in order, that
-// `present` (key -> end of the file's first kept entry of it) lacks and
-// `text_of` gives a text for ("": none): after the entry of the nearest
-// preceding English key present, else at `before_first`. Returns how many
-// it added. This is where --add-missing puts new entries.
-int insert_missing_entries(const std::vector<std::string>& english_keys,
-                           const std::unordered_map<std::string, size_t>& present,
-                           size_t before_first,
-                           const std::function<std::string(const std::string& key)>& text_of,
-                           FileEdits* edits);
-
-// The line ending a file uses: that of its first line, LF if it has none.
-std::string line_ending_of(const std::string& bytes);
-
-// True if some piece of the physical line `line` has a value, as the
-// loader sees it.
-bool line_holds_value(const std::string& line);
 
 }  // namespace locale_keys
 

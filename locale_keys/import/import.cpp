@@ -12,8 +12,9 @@
 
 #include "base/parallel.h"
 #include "catalog/catalog.h"
+#include "edit/atomic_write.h"
+#include "edit/write_safety.h"
 #include "exit_status.h"
-#include "fix/atomic_write.h"
 #include "import/import_plan.h"
 #include "import/languages.h"
 #include "import/read_files.h"
@@ -42,37 +43,6 @@ struct Target {
   LocaleDocument fresh;                          // the empty document of a new file
   ImportPlan plan;
 };
-
-std::string real_path(const std::string& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-// Why `t` cannot be written safely, or "": what it names must be a regular
-// file, or a link to one inside the project, that we may replace; a new
-// file needs a writable locales directory.
-std::string unsafe(Target* t, const std::string& root, std::set<std::pair<dev_t, ino_t>>* seen) {
-  if (!t->exists) {
-    return access(kLocalesDir, W_OK | X_OK) == 0 ? "" : std::string(kLocalesDir) + " is not writable";
-  }
-  struct stat st;
-  if (lstat(t->path.c_str(), &st) != 0) return t->path + " cannot be read";
-  t->write_path = t->path;
-  if (S_ISLNK(st.st_mode)) {
-    std::string real = real_path(t->path);
-    if (real.empty()) return t->path + " is a symbolic link to nothing";
-    if (real.compare(0, root.size() + 1, root + "/") != 0)
-      return t->path + " is a symbolic link to a file outside the project (" + real + ")";
-    t->write_path = real.substr(root.size() + 1);
-  }
-  if (stat(t->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return t->path + " is not a regular file";
-  if (!seen->insert({st.st_dev, st.st_ino}).second)
-    return t->path + " is the same file as another translation that texts go to";
-  std::string dir = t->write_path.substr(0, t->write_path.rfind('/') + 1);
-  if (access(t->write_path.c_str(), W_OK) != 0 || access((dir.empty() ? "." : dir).c_str(), W_OK | X_OK) != 0)
-    return t->path + " is not writable";
-  return "";
-}
 
 std::string count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -172,7 +142,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
 
   // Every change planned and every file checked before any is written.
   const std::string root = real_path(".");
-  std::set<std::pair<dev_t, ino_t>> seen;
+  PlannedFiles planned;
   std::vector<Target*> changes, all;
   for (auto& [name, t] : targets) all.push_back(&t);
   std::vector<bool> unreadable(all.size(), false);
@@ -199,9 +169,22 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
     }
     if (t.plan.edits.empty() && t.plan.refusals.empty()) continue;
     refusals.insert(refusals.end(), t.plan.refusals.begin(), t.plan.refusals.end());
-    std::string why = unsafe(&t, root, &seen);
-    if (!why.empty()) refusals.push_back(why);
     changes.push_back(&t);
+    // A new file needs a locales directory it can be made in; any other is
+    // checked as fix checks the files it changes.
+    if (!t.exists) {
+      if (access(kLocalesDir, W_OK | X_OK) != 0)
+        refusals.push_back(std::string(kLocalesDir) + " is not writable");
+      continue;
+    }
+    EditTarget edit{t.path, t.doc, true, t.plan.keys_after, ""};
+    bool same_file = false;
+    WriteRefusal problem = check_edit(&edit, root, &planned, &same_file);
+    t.write_path = edit.write_path;
+    if (same_file)
+      refusals.push_back(t.path + " is the same file as another translation that texts go to");
+    else if (!problem.why.empty())
+      refusals.push_back(t.path + " " + problem.why);
   }
   if (!refusals.empty()) return refuse();
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "catalog/catalog.h"
-#include "fix/plan.h"
+#include "edit/placement.h"
 #include "import/text_lines.h"
 #include "locale_keys_core/key_set.h"
 
@@ -137,17 +137,6 @@ ImportPlan plan_import(const LocaleDocument& translation,
       &plan.edits);
   plan.keys_after = (int)first.size() + plan.added;
 
-  if (plan.changed + plan.added > 0) {
-    for (const LocaleEntry& e : translation.entries) {
-      if (e.header_starts_line) continue;
-      plan.refusals.push_back(translation.path + " has a header inside a longer line (line " +
-                              std::to_string(e.line) + "), where an edit could split the line");
-      break;
-    }
-    if (plan.keys_after > kMaxKeys)
-      plan.refusals.push_back(translation.path + " would hold " + std::to_string(plan.keys_after) +
-                              " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")");
-  }
   keep_final_newline_state(bytes, &plan.edits);
   return plan;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/locale_document.h"
-#include "fix/file_edits.h"
+#include "edit/file_edits.h"
 
 namespace locale_keys {
 
@@ -36,8 +36,8 @@ struct ImportPlan {
 // file lacks gets an entry ("[key]" and the lines) where `fix
 // --add-missing` would put it, in `english_keys` order. A file without a
 // final newline keeps having none. It refuses a changed text for a key that
-// heads several entries, and any change to a file with a header inside a
-// longer line.
+// heads several entries; whether the file may be changed at all is
+// check_edit's (edit/write_safety.h).
 ImportPlan plan_import(const LocaleDocument& translation,
                        const std::vector<std::string>& english_keys,
                        const std::vector<NewText>& texts);

@@ -73,10 +73,9 @@ TEST(ImportPlanTest, Refusals) {
   // An unchanged text of a repeated key is no reason to refuse.
   After("[a]\nA\n[a]\nA2\n", {{"a", "A"}}, &refusals);
   EXPECT_EQ(std::vector<std::string>{}, refusals);
+  // A header inside a longer line is the write check's (edit/write_safety.h).
   After("[a]\n" + std::string(511, 'v') + "[b]\nB\n", {{"c", "C"}}, &refusals);
-  EXPECT_EQ(std::vector<std::string>{"locales/de.txt has a header inside a longer line (line 3), where "
-                                     "an edit could split the line"},
-            refusals);
+  EXPECT_EQ(std::vector<std::string>{}, refusals);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "document/locale_document.h"
-#include "lint/printf_format.h"
-#include "lint/suggest.h"
 #include "locale_keys_core/test_run.h"
+#include "text/printf_format.h"
+#include "text/suggest.h"
 
 namespace locale_keys {
 

@@ -6,8 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "output/stats_report.h"
 #include "stats/stats.h"
+#include "stats/stats_report.h"
 
 namespace locale_keys {
 

@@ -1,6 +1,6 @@
 // The figures of `stats` as a table for people, as JSON, and as a page.
-#ifndef LOCALE_KEYS_OUTPUT_STATS_REPORT_H_
-#define LOCALE_KEYS_OUTPUT_STATS_REPORT_H_
+#ifndef LOCALE_KEYS_STATS_STATS_REPORT_H_
+#define LOCALE_KEYS_STATS_STATS_REPORT_H_
 
 #include <string>
 
@@ -32,4 +32,4 @@ std::string stats_html(const ProjectStats& stats);
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_OUTPUT_STATS_REPORT_H_
+#endif  // LOCALE_KEYS_STATS_STATS_REPORT_H_

@@ -1,4 +1,4 @@
-#include "fix/file_edits.h"
+#include "edit/file_edits.h"
 
 #include <stdio.h>
 

@@ -1,7 +1,7 @@
 // Replaces a file's content so that a reader, a crash or a kill sees the old
 // file or the new one, never a partial one.
-#ifndef LOCALE_KEYS_FIX_ATOMIC_WRITE_H_
-#define LOCALE_KEYS_FIX_ATOMIC_WRITE_H_
+#ifndef LOCALE_KEYS_EDIT_ATOMIC_WRITE_H_
+#define LOCALE_KEYS_EDIT_ATOMIC_WRITE_H_
 
 #include <sys/types.h>
 
@@ -41,4 +41,4 @@ bool create_file(const std::string& path, const std::string& bytes, std::string*
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_FIX_ATOMIC_WRITE_H_
+#endif  // LOCALE_KEYS_EDIT_ATOMIC_WRITE_H_

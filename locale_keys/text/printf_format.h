@@ -8,8 +8,8 @@
 // nothing. Numbered conversions ("%2$s") may come in any order, but every
 // argument from 1 to the highest must be used, none with two types, and
 // numbered and unnumbered conversions cannot be mixed.
-#ifndef LOCALE_KEYS_LINT_PRINTF_FORMAT_H_
-#define LOCALE_KEYS_LINT_PRINTF_FORMAT_H_
+#ifndef LOCALE_KEYS_TEXT_PRINTF_FORMAT_H_
+#define LOCALE_KEYS_TEXT_PRINTF_FORMAT_H_
 
 #include <stddef.h>
 
@@ -61,4 +61,4 @@ std::string format_difference(const CFormat& english, const CFormat& translation
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_LINT_PRINTF_FORMAT_H_
+#endif  // LOCALE_KEYS_TEXT_PRINTF_FORMAT_H_

@@ -1,4 +1,4 @@
-#include "output/stats_report.h"
+#include "stats/stats_report.h"
 
 #include <stdio.h>
 #include <string.h>

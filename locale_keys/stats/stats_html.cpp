@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/utf8.h"
-#include "output/stats_report.h"
+#include "stats/stats_report.h"
 
 namespace locale_keys {
 

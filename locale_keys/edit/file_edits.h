@@ -1,7 +1,7 @@
 // Whole-line edits to one file: applying them, and showing them as a
 // unified diff that `patch -p1` and `git apply` take.
-#ifndef LOCALE_KEYS_FIX_FILE_EDITS_H_
-#define LOCALE_KEYS_FIX_FILE_EDITS_H_
+#ifndef LOCALE_KEYS_EDIT_FILE_EDITS_H_
+#define LOCALE_KEYS_EDIT_FILE_EDITS_H_
 
 #include <stddef.h>
 
@@ -42,4 +42,4 @@ std::string unified_diff(const std::string& path, const std::string& old_bytes,
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_FIX_FILE_EDITS_H_
+#endif  // LOCALE_KEYS_EDIT_FILE_EDITS_H_

@@ -1,4 +1,4 @@
-#include "lint/suggest.h"
+#include "text/suggest.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "fix/atomic_write.h"
+#include "edit/atomic_write.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // "Did you mean": the English key nearest to a key that is not English.
-#ifndef LOCALE_KEYS_LINT_SUGGEST_H_
-#define LOCALE_KEYS_LINT_SUGGEST_H_
+#ifndef LOCALE_KEYS_TEXT_SUGGEST_H_
+#define LOCALE_KEYS_TEXT_SUGGEST_H_
 
 #include <optional>
 #include <string>
@@ -31,4 +31,4 @@ class KeySuggester {
 
 }  // namespace locale_keys
 
-#endif  // LOCALE_KEYS_LINT_SUGGEST_H_
+#endif  // LOCALE_KEYS_TEXT_SUGGEST_H_

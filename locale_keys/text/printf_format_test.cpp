@@ -1,4 +1,4 @@
-#include "lint/printf_format.h"
+#include "text/printf_format.h"
 
 #include <gtest/gtest.h>
 
