@@ -120,6 +120,17 @@ class Comparison:
         return result, snapshot(copy)
 
 
+# Command lines whose output does not depend on a project: help, version,
+# usage errors.
+CLI_ARGS = [[], ["--help"], ["-h"], ["--version"], ["frob"], ["--bogus"], ["--help=check"],
+            ["-C", "x", "check"], ["--format=gnu", "lint"], ["--write", "fix"]]
+for command in ["check", "lint", "fix", "stats", "export", "import", "lsp"]:
+    CLI_ARGS += [[command, "--help"], [command, "--bogus"], [command, "stray"], [command, "-C"],
+                 [command, "--format"], [command, "--format=xml"], [command, "-C", "/nonexistent"]]
+CLI_ARGS += [["fix", "--write"], ["fix", "--add-missing", "-C", ""], ["import"], ["export", "--format=po", "zz"],
+             ["lint", "--strict", "-q"], ["stats", "--strict"]]
+
+
 def corpus_trees(corpus, work):
     """A tree for each corpus file."""
     trees = []
@@ -217,6 +228,14 @@ def main():
         trees.append((plant_faults(os.path.abspath(source), args.work), False))
     if args.corpus:
         trees += [(t, True) for t in corpus_trees(args.corpus, args.work)]
+    cli = os.path.join(args.work, "cli")
+    os.makedirs(os.path.join(cli, "locales"), exist_ok=True)
+    with open(os.path.join(cli, "locales", "en.txt"), "w") as f:
+        f.write("[theme_sky]\nSky\n")
+    for cli_args in CLI_ARGS:
+        comparison.each("command line", " ".join(cli_args) or "(none)",
+                        lambda b, a=cli_args: run([os.path.join(b, "locale_keys")] + a, cwd=cli))
+    print(f"command line: {comparison.runs} runs compared")
     for tree, write in trees:
         before = comparison.runs
         comparison.tree(tree, write=write and len(snapshot_names(tree)) < 2000)

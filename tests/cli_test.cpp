@@ -1,6 +1,10 @@
 // End-to-end: the command line of `locale_keys`: usage errors of every
 // command, each command's help with its own default format and exit
 // statuses, and the version.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -155,6 +159,73 @@ TEST_F(CliTest, EachCommandsHelpGivesItsDefaultFormatAndExitStatuses) {
       EXPECT_EQ(help.out, RunCompanion({"--help", row.args[0]}).out);
     }
   }
+}
+
+// What a run of locale_keys gave whose standard output is `out` (a
+// descriptor the child gets as its 1): its standard error and status.
+struct Ended {
+  std::string err;
+  int status;
+};
+Ended RunWithOutput(const std::string& dir, const std::vector<std::string>& args, int out) {
+  std::string err_path = dir + "/../err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(dir.c_str()) != 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    std::vector<char*> argv = {const_cast<char*>(LOCALE_KEYS_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  return {ReadFile(err_path), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Output that cannot be written (a full disk, a pipe nobody reads) is a
+// failure of its own: said on standard error, status 2; never status 0 or 1
+// with the output lost. Where a command writes nothing there, its status
+// stands.
+TEST_F(CliTest, StandardOutputThatCannotBeWritten) {
+  Write("locales/en.txt", "[theme_sky]\nSky\n[gone]\nGone\n");
+  Write("locales/de.txt", "[theme_sky]\nHimmel\n");
+  Write("src/a.c", "GetLocaleText(\"nope\");\n");
+  struct Row {
+    std::vector<std::string> args;
+    int status_when_written;  // when nothing goes to standard output, the status stands
+  };
+  const std::vector<Row> rows = {
+      {{"check", "--format=sarif"}, 2}, {{"check", "--format=gnu"}, 2}, {{"lint"}, 2},
+      {{"stats", "--format=html"}, 2},  {{"fix", "--add-missing"}, 2},   {{"check"}, 1},
+  };
+  int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Shown(row.args));
+    Ended ended = RunWithOutput(root_, row.args, full);
+    if (row.status_when_written == 2) {
+      EXPECT_EQ("locale_keys: cannot write standard output: No space left on device\n", ended.err);
+      EXPECT_EQ(2, ended.status);
+    } else {
+      EXPECT_EQ(std::string::npos, ended.err.find("cannot write")) << ended.err;
+      EXPECT_EQ(row.status_when_written, ended.status);
+    }
+    // A pipe whose reader is gone: the write fails, the process is not killed.
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    close(ends[0]);
+    ended = RunWithOutput(root_, row.args, ends[1]);
+    close(ends[1]);
+    if (row.status_when_written == 2) {
+      EXPECT_EQ("locale_keys: cannot write standard output: Broken pipe\n", ended.err);
+      EXPECT_EQ(2, ended.status);
+    }
+  }
+  close(full);
+  // With output that can be written, the same runs end as before.
+  EXPECT_EQ(1, RunCompanion({"check", "--format=sarif"}).status);
 }
 
 TEST_F(CliTest, Version) {

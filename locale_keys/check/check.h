@@ -3,14 +3,16 @@
 #define LOCALE_KEYS_CHECK_CHECK_H_
 
 #include "output/writers.h"
+#include "project/project_view.h"
 
 namespace locale_keys {
 
-// Runs the test's checks in the working directory (the project root) and
-// writes the findings in `format`. Text is the test's own output, byte for
-// byte, verdict included. Returns the exit status: 0 when there was no
-// error-level finding, 1 otherwise (also when the run stopped early).
-int run_check(Format format);
+// Writes the findings of the test's whole run in `view` in `format`. Text is
+// the test's own output, byte for byte: the view printed the findings as
+// it was built (ViewRequest::print_findings), and the verdict follows.
+// Returns the exit status: 0 when there was no error-level finding, 1
+// otherwise (also when the run stopped early).
+int run_check(const ProjectView& view, Format format);
 
 }  // namespace locale_keys
 

@@ -75,8 +75,6 @@ std::string export_file_name(const std::string& language, ExportFormat format) {
   return language + (format == ExportFormat::kPo ? ".po" : ".xlf");
 }
 
-Needs export_needs() { return Needs::kEnglish; }
-
 int run_export(const ProjectView& view, const ExportOptions& options) {
   const LocaleDocument& english = view.english();
   std::vector<std::string> problems = english_problems(english, view.english_readable());

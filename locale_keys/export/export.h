@@ -20,11 +20,8 @@ struct ExportOptions {
   int threads = 0;                       // 0: one per CPU the process may use
 };
 
-// What export needs of the project: English and the translations, and
-// (asked for in the view's request) the call sites.
-Needs export_needs();
-
-// Exports the project of `view` (built with its call sites): warnings and
+// Exports the project of `view` (English as the test loads it, the
+// translations and the call sites): warnings and
 // one line per written file on standard error. Returns the exit status: 0
 // once written; 1 when English cannot be the source or a file cannot be
 // written; 2 for a language the project has no translation for.

@@ -2,39 +2,30 @@
 
 #include <CLI/CLI.hpp>
 
-#include "exit_status.h"
 #include "export/export.h"
-#include "project/project_view.h"
 
 namespace locale_keys {
 
 namespace {
 
-struct {
-  std::string dir = ".";
-  std::string format = "po";
-  ExportOptions options;
-} parsed;
+ExportOptions parsed;
 
 }  // namespace
 
-CLI::App* add_export_command(CLI::App* app) {
+CLI::App* add_export_command(CLI::App* app, CommandLine* line) {
   CLI::App* command = app->add_subcommand(
       "export", "Write each translation as a file for translators' tools: gettext PO (with a "
                 "template) or XLIFF 1.2 / 2.0, keyed by locale key");
-  command->add_option("-C", parsed.dir, "Project root (default: the working directory)")
-      ->type_name("DIR");
-  command->add_option("--format", parsed.format,
-                      "po: gettext PO files and locale_keys.pot (default); xliff: XLIFF 1.2; "
-                      "xliff2: XLIFF 2.0")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"po", "xliff", "xliff2"}));
-  command->add_option("-o", parsed.options.out_dir,
+  add_dir_option(command, line);
+  add_format_option(command, line, {"po", "xliff", "xliff2"}, "po",
+                    "po: gettext PO files and locale_keys.pot (default); xliff: XLIFF 1.2; "
+                    "xliff2: XLIFF 2.0");
+  command->add_option("-o", parsed.out_dir,
                       "Directory to write the files to, made when missing (default: the project root)")
       ->type_name("DIR");
-  command->add_flag("--no-location", [](int64_t) { parsed.options.locations = false; },
+  command->add_flag("--no-location", [](int64_t) { parsed.locations = false; },
                     "Leave out the call sites (#: references in PO, location notes in XLIFF)");
-  command->add_option("LANG", parsed.options.languages,
+  command->add_option("LANG", parsed.languages,
                       "Translations to export, by file name without .txt (default: all)");
   command->footer(
       "Default format: po.\n"
@@ -46,16 +37,20 @@ CLI::App* add_export_command(CLI::App* app) {
   return command;
 }
 
-int run_export_command() {
-  if (!enter_project(parsed.dir)) return kExitUsage;
-  parsed.options.format = parsed.format == "xliff"    ? ExportFormat::kXliff12
-                          : parsed.format == "xliff2" ? ExportFormat::kXliff20
-                                                      : ExportFormat::kPo;
+ViewRequest export_needs(const CommandLine&) {
   ViewRequest request;
-  request.needs = export_needs();
+  request.needs = Needs::kEnglish;
   request.call_sites = true;
-  request.threads = parsed.options.threads;
-  return run_export(*ProjectView::build(request), parsed.options);
+  request.threads = parsed.threads;
+  return request;
+}
+
+int run_export_command(const CommandLine& line, const ProjectView* view) {
+  ExportOptions options = parsed;
+  options.format = line.format == "xliff"    ? ExportFormat::kXliff12
+                   : line.format == "xliff2" ? ExportFormat::kXliff20
+                                             : ExportFormat::kPo;
+  return run_export(*view, options);
 }
 
 }  // namespace locale_keys

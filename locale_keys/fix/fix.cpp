@@ -61,11 +61,6 @@ std::string entries(int n) { return std::to_string(n) + (n == 1 ? " entry" : " e
 
 }  // namespace
 
-Needs fix_needs(const FixActions& actions) {
-  // Only the unused keys need the whole run, with its scan of the sources.
-  return actions.remove_unused ? Needs::kWholeRun : Needs::kEnglish;
-}
-
 int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
   // The test's own view first: English as it loads it, and the unused keys
   // (where the run stops early, its findings say why).

@@ -8,11 +8,8 @@
 
 namespace locale_keys {
 
-// What fix needs of the project: the test's whole run when it removes the
-// unused keys, else English as the test loads it.
-Needs fix_needs(const FixActions& actions);
-
-// Plans the fix of the project of `view` (built as fix_needs says), keeping
+// Plans the fix of the project of `view` (English as the test loads it; the
+// test's whole run when `actions` remove the unused keys), keeping
 // the unused keys the sources may still use (fix/kept_keys.h), checks every
 // file to change, then prints a unified diff (without `write`; a file
 // `write` would refuse for its permissions gets a warning) or makes the

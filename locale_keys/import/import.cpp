@@ -50,8 +50,6 @@ std::string count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-Needs import_needs() { return Needs::kEnglish; }
-
 int run_import(const ProjectView& view, const ImportOptions& options) {
   std::vector<std::string> refusals, warnings;
   auto refuse = [&] {

@@ -16,10 +16,8 @@ struct ImportOptions {
   bool include_fuzzy = false;      // take fuzzy and not yet final texts too
 };
 
-// What import needs of the project: English and the translations.
-Needs import_needs();
-
-// Imports into the project of `view`. Every file
+// Imports into the project of `view` (English as the test loads it, and the
+// translations). Every file
 // is read and every change checked before anything is written. Returns the
 // exit status: without `write`, 1 when there is something to change and 0
 // when not; with `write`, 0 once done (1 if a write failed); 2 when it

@@ -1,19 +1,17 @@
-// The `import` command's options on the command line.
+// `locale_keys import` on the command line: its options and its row in
+// main's table.
 #ifndef LOCALE_KEYS_IMPORT_IMPORT_COMMAND_H_
 #define LOCALE_KEYS_IMPORT_IMPORT_COMMAND_H_
 
-namespace CLI {
-class App;
-}
+#include "cli/command.h"
 
 namespace locale_keys {
 
-// Adds the `import` command and its options to `app`; the options are kept
-// for run_import_command.
-CLI::App* add_import_command(CLI::App* app);
-
-// Runs the parsed `import` command; returns the exit status.
-int run_import_command();
+// The row of `import` in main's table: its options (-C, --write,
+// --include-fuzzy, FILE...), English and the translations, and the import.
+CLI::App* add_import_command(CLI::App* app, CommandLine* line);
+ViewRequest import_needs(const CommandLine& line);
+int run_import_command(const CommandLine& line, const ProjectView* view);
 
 }  // namespace locale_keys
 

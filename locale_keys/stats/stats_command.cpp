@@ -6,12 +6,22 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include "stats/stats.h"
 #include "stats/stats_report.h"
 
 namespace locale_keys {
 
 namespace {
+
+// The end of `locale_keys stats --help`.
+const char kStatsFooter[] =
+    "Default format: text.\n"
+    "Exit status:\n"
+    "  0  the figures are shown\n"
+    "  1  no figures: English cannot be used (the reason is on standard error)\n"
+    "  2  usage error, or a -C directory that cannot be entered";
 
 // Block characters only where they will show: a terminal whose locale
 // says UTF-8.
@@ -41,6 +51,28 @@ int run_stats(const ProjectView& view, StatsFormat format) {
                                                    : stats_table(stats, utf8_terminal());
   fwrite(out.data(), 1, out.size(), stdout);
   return 0;
+}
+
+CLI::App* add_stats_command(CLI::App* app, CommandLine* line) {
+  CLI::App* command = app->add_subcommand(
+      "stats", "Show how complete each translation is: a table, JSON, or a report page");
+  add_dir_option(command, line);
+  add_format_option(command, line, {"text", "json", "html"}, "text",
+                    "text: a table; json: one document; html: a self-contained page");
+  command->footer(kStatsFooter);
+  return command;
+}
+
+ViewRequest stats_needs(const CommandLine&) {
+  ViewRequest request;
+  request.needs = Needs::kEnglish;
+  return request;
+}
+
+int run_stats_command(const CommandLine& line, const ProjectView* view) {
+  return run_stats(*view, line.format == "json"   ? StatsFormat::kJson
+                          : line.format == "html" ? StatsFormat::kHtml
+                                                  : StatsFormat::kText);
 }
 
 }  // namespace locale_keys

@@ -1,9 +1,10 @@
-// `locale_keys stats`: how complete each translation is.
+// `locale_keys stats`: how complete each translation is; its command line.
 #ifndef LOCALE_KEYS_STATS_STATS_COMMAND_H_
 #define LOCALE_KEYS_STATS_STATS_COMMAND_H_
 
 #include <string>
 
+#include "cli/command.h"
 #include "project/project_view.h"
 
 namespace locale_keys {
@@ -17,6 +18,12 @@ enum class StatsFormat { kText, kJson, kHtml };
 // it are then on standard error) or has no keys (one line on standard error
 // says so).
 int run_stats(const ProjectView& view, StatsFormat format);
+
+// The row of `stats` in main's table: its options (-C, --format), English
+// as the test loads it and the translations, and the figures written.
+CLI::App* add_stats_command(CLI::App* app, CommandLine* line);
+ViewRequest stats_needs(const CommandLine& line);
+int run_stats_command(const CommandLine& line, const ProjectView* view);
 
 }  // namespace locale_keys
 
