@@ -1,7 +1,8 @@
 // Fuzz target: the locale document reader against the test's own loader,
 // with the input as a locale file: both must see the same keys in the same
 // order and the same entries without value, and the entries must tile the
-// file from the first header to its end.
+// file from the first header to its end. The other users of the piece
+// splitter are held to them too: the position map and the fix planner.
 #include "document_check.h"
 #include "fuzz_input.h"
 

@@ -1,6 +1,7 @@
 #include "export/export_command.h"
 
 #include <CLI/CLI.hpp>
+#include <map>
 
 #include "export/export.h"
 
@@ -9,6 +10,10 @@ namespace locale_keys {
 namespace {
 
 ExportOptions parsed;
+
+// The formats by the names --format takes.
+const std::map<std::string, ExportFormat> kExportFormats = {
+    {"po", ExportFormat::kPo}, {"xliff", ExportFormat::kXliff12}, {"xliff2", ExportFormat::kXliff20}};
 
 }  // namespace
 
@@ -47,9 +52,7 @@ ViewRequest export_needs(const CommandLine&) {
 
 int run_export_command(const CommandLine& line, const ProjectView* view) {
   ExportOptions options = parsed;
-  options.format = line.format == "xliff"    ? ExportFormat::kXliff12
-                   : line.format == "xliff2" ? ExportFormat::kXliff20
-                                             : ExportFormat::kPo;
+  options.format = kExportFormats.at(line.format);
   return run_export(*view, options);
 }
 

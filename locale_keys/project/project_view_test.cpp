@@ -169,5 +169,18 @@ TEST_F(ProjectViewTest, ViewsBuiltAtOnceOnThreads) {
   for (const auto& findings : at_once) EXPECT_EQ(alone, findings);
 }
 
+// A language server builds a view again at every change of a buffer, in
+// one long-lived process: nothing of an earlier view stays in a later one.
+TEST_F(ProjectViewTest, RebuiltAgainAndAgainAsBuffersChange) {
+  for (int i = 0; i < 40; i++) {
+    const std::string key = "k" + std::to_string(i);
+    auto view = Build(Needs::kWholeRun, i % 4 == 0,
+                      {{"src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(b, n, \"b\"); GetLocaleText(\"" +
+                                       key + "\");\n"}});
+    ASSERT_EQ(6, view->failures()) << i;
+    EXPECT_EQ("missing-english-key src/a.c 1:65 " + key, Findings(*view)[0]) << i;
+  }
+}
+
 }  // namespace
 }  // namespace locale_keys

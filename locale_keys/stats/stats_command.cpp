@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <map>
 
 #include "stats/stats.h"
 #include "stats/stats_report.h"
@@ -22,6 +23,10 @@ const char kStatsFooter[] =
     "  0  the figures are shown\n"
     "  1  no figures: English cannot be used (the reason is on standard error)\n"
     "  2  usage error, or a -C directory that cannot be entered";
+
+// The formats by the names --format takes.
+const std::map<std::string, StatsFormat> kStatsFormats = {
+    {"text", StatsFormat::kText}, {"json", StatsFormat::kJson}, {"html", StatsFormat::kHtml}};
 
 // Block characters only where they will show: a terminal whose locale
 // says UTF-8.
@@ -70,9 +75,7 @@ ViewRequest stats_needs(const CommandLine&) {
 }
 
 int run_stats_command(const CommandLine& line, const ProjectView* view) {
-  return run_stats(*view, line.format == "json"   ? StatsFormat::kJson
-                          : line.format == "html" ? StatsFormat::kHtml
-                                                  : StatsFormat::kText);
+  return run_stats(*view, kStatsFormats.at(line.format));
 }
 
 }  // namespace locale_keys
