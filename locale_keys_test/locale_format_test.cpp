@@ -15,14 +15,13 @@ TEST(PieceLengthTest, Cases) {
     size_t length;
   };
   const Row rows[] = {
-      {"ab\ncd", 8, 0, 3},   // up to and including the newline
-      {"\n", 8, 0, 1},
-      {"abcd", 8, 0, 0},      // no newline yet: more bytes may bring one
-      {"abcd", 8, 1, 4},      // the end of input ends the piece
-      {"abcdefgh", 8, 0, 8},  // piece_max bytes without a newline
-      {"abcdefg\n", 8, 0, 8},  // the newline is the last byte of a full piece
+      {"ab\ncd", 8, 0, 3},                         // up to and including the newline
+      {"\n", 8, 0, 1},         {"abcd", 8, 0, 0},  // no newline yet: more bytes may bring one
+      {"abcd", 8, 1, 4},                           // the end of input ends the piece
+      {"abcdefgh", 8, 0, 8},                       // piece_max bytes without a newline
+      {"abcdefg\n", 8, 0, 8},                      // the newline is the last byte of a full piece
       {"abcdefgh\n", 8, 1, 8},  // one byte too many: the newline is the next piece
-      {"a\rb\r", 8, 1, 4},    // only the newline byte ends a piece
+      {"a\rb\r", 8, 1, 4},      // only the newline byte ends a piece
       {"", 8, 1, 0},
   };
   for (const Row& row : rows)
@@ -35,8 +34,14 @@ TEST(PieceTextLengthTest, Cases) {
     std::string piece;
     size_t length;
   } rows[] = {
-      {"abc\n", 3},           {"abc\r\n", 3},  {"abc", 3},  {"a\rb\n", 3},
-      {std::string("ab\0c\n", 5), 2}, {std::string("\0\n", 2), 0}, {"\r\n", 0}, {"", 0},
+      {"abc\n", 3},
+      {"abc\r\n", 3},
+      {"abc", 3},
+      {"a\rb\n", 3},
+      {std::string("ab\0c\n", 5), 2},
+      {std::string("\0\n", 2), 0},
+      {"\r\n", 0},
+      {"", 0},
   };
   for (const auto& row : rows)
     EXPECT_EQ(row.length, piece_text_length(row.piece.data(), row.piece.size())) << row.piece;
@@ -142,8 +147,8 @@ TEST(SourceFileNameTest, Table) {
     const char* name;
     int selected;
   } kCases[] = {
-      {"a.c", 1}, {"a.h", 1}, {".c.c", 1}, {"x.y.h", 1}, {".c", 0},  {".h", 0}, {"a.C", 0},
-      {"a.cc", 0}, {"a.hpp", 0}, {"c", 0},  {"a.c~", 0}, {"ac", 0},  {"", 0},
+      {"a.c", 1},  {"a.h", 1},   {".c.c", 1}, {"x.y.h", 1}, {".c", 0}, {".h", 0}, {"a.C", 0},
+      {"a.cc", 0}, {"a.hpp", 0}, {"c", 0},    {"a.c~", 0},  {"ac", 0}, {"", 0},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.selected, is_source_file_name(c.name)) << c.name;
 }

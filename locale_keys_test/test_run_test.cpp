@@ -126,7 +126,8 @@ TEST_F(TestRunTest, RunsInOneProcessGiveWhatProcessesGive) {
   std::vector<Outcome> at_once(4);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < at_once.size(); i++)
-    threads.emplace_back([&at_once, i] { at_once[i] = RunChecks(i % 2 ? 3 : 0, i % 2 ? 0 : 1000); });
+    threads.emplace_back(
+        [&at_once, i] { at_once[i] = RunChecks(i % 2 ? 3 : 0, i % 2 ? 0 : 1000); });
   for (std::thread& t : threads) t.join();
   for (const Outcome& o : at_once) EXPECT_EQ(alone, o);
 
@@ -164,7 +165,8 @@ TEST_F(TestRunTest, FilesFromMemoryCountAsThoseBytesOnDisk) {
   Mkdir("locales/fr.txt");
   const Outcome on_disk = RunChecksInChild(-1, kSerialFiles);
   EXPECT_NE(std::string::npos, on_disk.text.find("FAIL open locales/fr.txt\n"));
-  EXPECT_NE(std::string::npos, on_disk.text.find("FAIL src/d3/f3.c:1 locale call missing English key [unsaved]\n"));
+  EXPECT_NE(std::string::npos,
+            on_disk.text.find("FAIL src/d3/f3.c:1 locale call missing English key [unsaved]\n"));
   for (const Outcome& o : from_memory) EXPECT_EQ(on_disk, o);
 }
 

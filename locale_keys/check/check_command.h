@@ -7,11 +7,13 @@
 
 namespace locale_keys {
 
-// The row of `check` in main's table: its options (-C, --format),
-// the test's whole run (its findings printed as the test prints them in
-// the text format), and the findings written.
+// The row of `check` in main's table. Declares the command and its options
+// (-C, --format) on `app`.
 CLI::App* add_check_command(CLI::App* app, CommandLine* line);
+// What it needs of the project: the test's whole run; in the text format its
+// findings are printed as the test prints them, while the view is built.
 ViewRequest check_needs(const CommandLine& line);
+// Writes the findings in the chosen format; returns the exit status.
 int run_check_command(const CommandLine& line, const ProjectView* view);
 
 }  // namespace locale_keys

@@ -64,7 +64,8 @@ int run_command_line(int argc, char** argv, const std::vector<Command>& commands
   app.footer(kMainFooter);
   std::vector<CommandLine> lines(commands.size());
   std::vector<CLI::App*> apps;
-  for (size_t i = 0; i < commands.size(); i++) apps.push_back(commands[i].add_options(&app, &lines[i]));
+  for (size_t i = 0; i < commands.size(); i++)
+    apps.push_back(commands[i].add_options(&app, &lines[i]));
 
   // The words before the command, and a first word that is no option, are
   // checked here: CLI11 alone would only say that a command is required.

@@ -20,9 +20,9 @@ namespace locale_keys {
 
 // The values of the options that commands share, once parsed.
 struct CommandLine {
-  std::string dir = ".";                  // -C DIR: the project root
+  std::string dir = ".";                    // -C DIR: the project root
   const CLI::Option* dir_option = nullptr;  // -C as declared, to tell whether it was given
-  std::string format;                     // --format, for the commands that have one
+  std::string format;                       // --format, for the commands that have one
 
   // True when -C was given.
   bool dir_given() const;

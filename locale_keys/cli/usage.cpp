@@ -42,7 +42,8 @@ std::string misplaced_option(int argc, char** argv, const CLI::App& app) {
   for (int i = 1; i < argc && argv[i][0] == '-'; i++) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "--version") continue;
-    std::string name = arg.compare(0, 2, "--") == 0 ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
+    std::string name =
+        arg.compare(0, 2, "--") == 0 ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
     for (const CLI::App* command : app.get_subcommands({})) {
       const CLI::Option* option = name.size() > 1 ? command->get_option_no_throw(name) : nullptr;
       if (option && option != command->get_help_ptr())

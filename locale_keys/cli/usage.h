@@ -19,7 +19,8 @@ int usage_error(const std::string& what, const std::string& command = "");
 
 // What a parse error of CLI11 means, in this tool's words: `command` is the
 // command being read, or null.
-std::string parse_error_text(const CLI::ParseError& e, const CLI::App& app, const CLI::App* command);
+std::string parse_error_text(const CLI::ParseError& e, const CLI::App& app,
+                             const CLI::App* command);
 
 // Checks the words before the command: only --help, -h and --version go
 // there. Returns the usage error's text, or "" when they are fine.

@@ -39,11 +39,9 @@ TEST(PlacementTest, NewEntriesFollowTheNearestPrecedingKeyInEnglishOrder) {
   // The file has b (ending at 10) and d (ending at 20); English is a b c d e.
   const std::unordered_map<std::string, size_t> present = {{"b", 10}, {"d", 20}};
   FileEdits edits;
-  int added = insert_missing_entries({"a", "b", "c", "d", "e", "f"}, present, 3,
-                                     [](const std::string& key) {
-                                       return key == "f" ? "" : "[" + key + "]\n";
-                                     },
-                                     &edits);
+  int added = insert_missing_entries(
+      {"a", "b", "c", "d", "e", "f"}, present, 3,
+      [](const std::string& key) { return key == "f" ? "" : "[" + key + "]\n"; }, &edits);
   EXPECT_EQ(3, added);  // f has no text
   ASSERT_EQ(3u, edits.at.size());
   EXPECT_EQ("[a]\n", edits.at.at(3).insert);   // before the first entry

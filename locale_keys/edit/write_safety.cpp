@@ -43,8 +43,8 @@ WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFile
       return {"has a header inside a longer line (line " + std::to_string(e.line) +
               "), where an edit could split the line"};
   if (target->keys_after > kMaxKeys)
-    return {"would hold " + std::to_string(target->keys_after) + " keys, more than the test holds (" +
-            std::to_string(kMaxKeys) + ")"};
+    return {"would hold " + std::to_string(target->keys_after) +
+            " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")"};
   // Permission: a file or directory without any write bit is one its owner
   // chose to protect, so it is refused even where the system would let us
   // write (as root); and where the bits would allow others, access() says

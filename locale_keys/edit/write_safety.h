@@ -16,11 +16,11 @@ namespace locale_keys {
 
 // A locale file about to be changed.
 struct EditTarget {
-  std::string name;                    // as the test names it, such as "locales/de.txt"
+  std::string name;                     // as the test names it, such as "locales/de.txt"
   const LocaleDocument* doc = nullptr;  // what was read of it
-  bool readable = false;               // it was read as a regular file
-  int keys_after = 0;                  // the distinct keys it would hold
-  std::string write_path;              // set by check_edit: the file to write (a link's target)
+  bool readable = false;                // it was read as a regular file
+  int keys_after = 0;                   // the distinct keys it would hold
+  std::string write_path;               // set by check_edit: the file to write (a link's target)
 };
 
 // Why a file may not be changed; `why` is "" when it may.

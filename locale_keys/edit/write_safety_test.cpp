@@ -16,8 +16,8 @@ namespace {
 class WriteSafetyTest : public ProjectDir {
  public:
   using ProjectDir::Fifo;
-  using ProjectDir::Path;
   using ProjectDir::Mkdir;
+  using ProjectDir::Path;
   using ProjectDir::Symlink;
   using ProjectDir::Write;
   std::string Base() const { return base_; }
@@ -65,7 +65,8 @@ TEST_F(WriteSafetyTest, RefusesWhatAnEditCouldHarm) {
          WriteFile(t->Base() + "/outside.txt", "[a]\nA\n");
          t->Symlink("../../outside.txt", "locales/out.txt");
        },
-       "locales/out.txt", "[a]\nA\n", "is a symbolic link to a file outside the project (%BASE%/outside.txt)", 1},
+       "locales/out.txt", "[a]\nA\n",
+       "is a symbolic link to a file outside the project (%BASE%/outside.txt)", 1},
       {"directory", [](WriteSafetyTest* t) { t->Mkdir("locales/d.txt"); }, "locales/d.txt", "",
        "is not a regular file", 1},
       {"FIFO", [](WriteSafetyTest* t) { t->Fifo("locales/f.txt"); }, "locales/f.txt", "",
@@ -86,7 +87,8 @@ TEST_F(WriteSafetyTest, RefusesWhatAnEditCouldHarm) {
     SCOPED_TRACE(row.name);
     row.make(this);
     planned_.clear();
-    EXPECT_EQ(Replace(row.why, "%BASE%", real_path(base_)), Check(row.file, row.doc, row.keys_after));
+    EXPECT_EQ(Replace(row.why, "%BASE%", real_path(base_)),
+              Check(row.file, row.doc, row.keys_after));
   }
   EXPECT_EQ("cannot be read", Check("locales/de.txt", "", 1, false));
 }

@@ -24,15 +24,18 @@ struct {
 }  // namespace
 
 CLI::App* add_fix_command(CLI::App* app, CommandLine* line) {
-  CLI::App* command = app->add_subcommand(
-      "fix", "Add the English keys translations lack, remove unused and stale keys; "
-             "without --write, print the changes as a unified diff");
+  CLI::App* command =
+      app->add_subcommand("fix",
+                          "Add the English keys translations lack, remove unused and stale keys; "
+                          "without --write, print the changes as a unified diff");
   add_dir_option(command, line);
-  command->add_flag("--add-missing", parsed.actions.add_missing,
-                    "Give each translation an entry for every English key it lacks, with English's text");
-  command->add_flag("--remove-unused", parsed.actions.remove_unused,
-                    "Remove every entry of the keys the test finds unused, from English and every translation, "
-                    "unless the sources may still use them (quoted text, a did-you-mean)");
+  command->add_flag(
+      "--add-missing", parsed.actions.add_missing,
+      "Give each translation an entry for every English key it lacks, with English's text");
+  command->add_flag(
+      "--remove-unused", parsed.actions.remove_unused,
+      "Remove every entry of the keys the test finds unused, from English and every translation, "
+      "unless the sources may still use them (quoted text, a did-you-mean)");
   command->add_flag("--remove-stale", parsed.actions.remove_stale,
                     "Remove from each translation every entry of a key English lacks");
   command->add_flag("--write", parsed.write,

@@ -7,11 +7,13 @@
 
 namespace locale_keys {
 
-// The row of `fix` in main's table: its options (-C, the
-// actions, --write), English as the test loads it (the whole run with
-// --remove-unused), and the fix.
+// The row of `fix` in main's table. Declares the command and its options (-C,
+// the actions, --write) on `app`.
 CLI::App* add_fix_command(CLI::App* app, CommandLine* line);
+// What it needs of the project: English as the test loads it; the test's
+// whole run with --remove-unused.
 ViewRequest fix_needs(const CommandLine& line);
+// Prints the diff or makes the changes; returns the exit status.
 int run_fix_command(const CommandLine& line, const ProjectView* view);
 
 }  // namespace locale_keys

@@ -1,5 +1,5 @@
-// `locale_keys import` on the command line: its options and its row in
-// main's table.
+// `locale_keys import` on the command line: its options and its row in main's
+// table.
 #ifndef LOCALE_KEYS_IMPORT_IMPORT_COMMAND_H_
 #define LOCALE_KEYS_IMPORT_IMPORT_COMMAND_H_
 
@@ -7,10 +7,12 @@
 
 namespace locale_keys {
 
-// The row of `import` in main's table: its options (-C, --write,
-// --include-fuzzy, FILE...), English and the translations, and the import.
+// The row of `import` in main's table. Declares the command and its options
+// (-C, --write, --include-fuzzy, FILE...) on `app`.
 CLI::App* add_import_command(CLI::App* app, CommandLine* line);
+// What it needs of the project: english and the translations.
 ViewRequest import_needs(const CommandLine& line);
+// Prints the diff or makes the changes; returns the exit status.
 int run_import_command(const CommandLine& line, const ProjectView* view);
 
 }  // namespace locale_keys

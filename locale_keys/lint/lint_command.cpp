@@ -22,8 +22,9 @@ bool strict = false;  // --strict
 
 CLI::App* add_lint_command(CLI::App* app, CommandLine* line) {
   CLI::App* command = app->add_subcommand(
-      "lint", "Run the test's checks and the checks that need values: printf conversions, "
-              "stale and repeated keys, did-you-mean suggestions");
+      "lint",
+      "Run the test's checks and the checks that need values: printf conversions, "
+      "stale and repeated keys, did-you-mean suggestions");
   add_dir_option(command, line);
   add_format_option(command, line, format_names(), "gnu",
                     "gnu, text, json or sarif, as for check (text: the test's FAIL lines, "

@@ -38,7 +38,8 @@ ViewRequest lsp_needs(const CommandLine&) {
 }
 
 int run_lsp_command(const CommandLine& line, const ProjectView*) {
-  return lsp::run_lsp(line.dir_given() ? std::optional<std::string>(line.dir) : std::nullopt, verbose);
+  return lsp::run_lsp(line.dir_given() ? std::optional<std::string>(line.dir) : std::nullopt,
+                      verbose);
 }
 
 }  // namespace locale_keys

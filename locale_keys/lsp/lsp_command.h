@@ -7,11 +7,13 @@
 
 namespace locale_keys {
 
-// The row of `lsp` in main's table: its options (-C, --verbose), nothing of
-// the project (the server finds its root and builds views as it works),
-// and the server.
+// The row of `lsp` in main's table. Declares the command and its options (-C,
+// --verbose) on `app`.
 CLI::App* add_lsp_command(CLI::App* app, CommandLine* line);
+// What it needs of the project: nothing: the server finds its root, and
+// builds views as it works.
 ViewRequest lsp_needs(const CommandLine& line);
+// Serves until the client is done; returns the exit status.
 int run_lsp_command(const CommandLine& line, const ProjectView* view);
 
 }  // namespace locale_keys

@@ -116,7 +116,8 @@ const LocaleDocument* ProjectView::read_locale_file(const std::string& path) {
   return doc;
 }
 
-const std::string* ProjectView::overlay_or_disk(const std::string& path, std::string* scratch) const {
+const std::string* ProjectView::overlay_or_disk(const std::string& path,
+                                                std::string* scratch) const {
   auto it = request_.overlay.find(path);
   if (it != request_.overlay.end()) return &it->second;
   return bytes_on_disk(path, scratch);

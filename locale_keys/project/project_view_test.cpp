@@ -20,7 +20,8 @@ class ProjectViewTest : public ProjectDir {
     Write("locales/de.txt", "[a]\nA-de\n[b]\n---\n[stale]\nS\n");
     Write("locales/fr.txt", "[a]\nA-fr\n[b]\nB %d\n[unused]\nU\n");
     Write("locales/index.txt", "de\nfr\n");
-    Write("src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(buf, n, \"b\");\n\n  GetLocaleText(\"nope\");\n");
+    Write("src/a.c",
+          "GetLocaleText(\"a\"); FormatLocaleText(buf, n, \"b\");\n\n  GetLocaleText(\"nope\");\n");
     Enter();
   }
 
@@ -119,7 +120,8 @@ TEST_F(ProjectViewTest, EnglishThatCannotBeLoadedStopsBeforeTheTranslations) {
 
 TEST_F(ProjectViewTest, LocalesThatCannotBeListed) {
   // English comes from an editor's buffer; "locales" is a file, no directory.
-  Write("src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(buf, n, \"b\"); GetLocaleText(\"unused\");\n");
+  Write("src/a.c",
+        "GetLocaleText(\"a\"); FormatLocaleText(buf, n, \"b\"); GetLocaleText(\"unused\");\n");
   RemoveTree(Path("locales"));
   Write("locales", "");
   auto view = Build(Needs::kWholeRun, false, {{"locales/en.txt", "[a]\nA\n[b]\nB\n[unused]\nU\n"}});
@@ -132,16 +134,19 @@ TEST_F(ProjectViewTest, LocalesThatCannotBeListed) {
 // An editor's unsaved buffers stand in for their files everywhere: in the
 // run's findings, the documents, the positions and the call sites.
 TEST_F(ProjectViewTest, OverlayBytesStandInForTheFiles) {
-  auto view = Build(Needs::kWholeRun, true,
-                    {{"locales/en.txt", "[a]\nA\n[b]\nB\n[theme_sky]\nSky\n[late]\nL\n"},
-                     {"locales/fr.txt", "[a]\nx\n[b]\nx\n[theme_sky]\nx\n[late]\nx\n"},
-                     {"src/a.c", "\xc3\xa9 GetLocaleText(\"a\"); GetLocaleText(\"b\"); GetLocaleText(\"late\");\n"
-                                 "GetLocaleText(\"typo\");\n"}});
+  auto view =
+      Build(Needs::kWholeRun, true,
+            {{"locales/en.txt", "[a]\nA\n[b]\nB\n[theme_sky]\nSky\n[late]\nL\n"},
+             {"locales/fr.txt", "[a]\nx\n[b]\nx\n[theme_sky]\nx\n[late]\nx\n"},
+             {"src/a.c",
+              "\xc3\xa9 GetLocaleText(\"a\"); GetLocaleText(\"b\"); GetLocaleText(\"late\");\n"
+              "GetLocaleText(\"typo\");\n"}});
   std::vector<std::string> expected = {"missing-english-key src/a.c 2:16 typo"};
   for (const std::string& name : List("locales"))
     if (name == "de.txt")
-      for (const char* line : {"no-value locales/de.txt 3:0 b", "missing-translation locales/de.txt 1:0 theme_sky",
-                               "missing-translation locales/de.txt 1:0 late"})
+      for (const char* line :
+           {"no-value locales/de.txt 3:0 b", "missing-translation locales/de.txt 1:0 theme_sky",
+            "missing-translation locales/de.txt 1:0 late"})
         expected.push_back(line);
   EXPECT_EQ(expected, Findings(*view));
   EXPECT_EQ("[a]\nA\n[b]\nB\n[theme_sky]\nSky\n[late]\nL\n", view->english().bytes);
@@ -164,7 +169,8 @@ TEST_F(ProjectViewTest, ViewsBuiltAtOnceOnThreads) {
   std::vector<std::vector<std::string>> at_once(4);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < at_once.size(); i++)
-    threads.emplace_back([&at_once, i] { at_once[i] = Findings(*Build(Needs::kWholeRun, i % 2 == 0)); });
+    threads.emplace_back(
+        [&at_once, i] { at_once[i] = Findings(*Build(Needs::kWholeRun, i % 2 == 0)); });
   for (std::thread& t : threads) t.join();
   for (const auto& findings : at_once) EXPECT_EQ(alone, findings);
 }
@@ -174,9 +180,10 @@ TEST_F(ProjectViewTest, ViewsBuiltAtOnceOnThreads) {
 TEST_F(ProjectViewTest, RebuiltAgainAndAgainAsBuffersChange) {
   for (int i = 0; i < 40; i++) {
     const std::string key = "k" + std::to_string(i);
-    auto view = Build(Needs::kWholeRun, i % 4 == 0,
-                      {{"src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(b, n, \"b\"); GetLocaleText(\"" +
-                                       key + "\");\n"}});
+    auto view =
+        Build(Needs::kWholeRun, i % 4 == 0,
+              {{"src/a.c", "GetLocaleText(\"a\"); FormatLocaleText(b, n, \"b\"); GetLocaleText(\"" +
+                               key + "\");\n"}});
     ASSERT_EQ(6, view->failures()) << i;
     EXPECT_EQ("missing-english-key src/a.c 1:65 " + key, Findings(*view)[0]) << i;
   }

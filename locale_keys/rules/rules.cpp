@@ -94,7 +94,8 @@ constexpr bool rows_follow_the_enum() {
 }
 static_assert(std::size(kRules) == (size_t)Rule::kCount, "a row for every rule");
 static_assert(rows_follow_the_enum(), "the rows in the order of the enum");
-static_assert((int)Rule::kEnglishEmpty == kRuleCount, "the test's rules first, as the core numbers them");
+static_assert((int)Rule::kEnglishEmpty == kRuleCount,
+              "the test's rules first, as the core numbers them");
 
 std::vector<Rule> rules_between(Rule first, Rule end) {
   std::vector<Rule> rules;
@@ -104,7 +105,8 @@ std::vector<Rule> rules_between(Rule first, Rule end) {
 
 // `format` with each placeholder ("{key}", "{name}") replaced by its
 // value, in one pass: a value is never read as a placeholder.
-std::string fill(const char* format, const std::vector<std::pair<const char*, std::string>>& values) {
+std::string fill(const char* format,
+                 const std::vector<std::pair<const char*, std::string>>& values) {
   std::string out;
   for (const char* p = format; *p;) {
     bool replaced = false;

@@ -56,7 +56,8 @@ TEST(RulesTest, RowsAreWholeAndIdsUnique) {
 TEST(RulesTest, MessagesFillKeyAndDetailOnce) {
   EXPECT_EQ("key [a] has no value", rule_message(Rule::kNoValue, "a"));
   EXPECT_EQ("key [k] repeats the entry at line 3", rule_message(Rule::kDuplicateKey, "k", "3"));
-  EXPECT_EQ("key [k]: argument 1 differs", rule_message(Rule::kFormatMismatch, "k", "argument 1 differs"));
+  EXPECT_EQ("key [k]: argument 1 differs",
+            rule_message(Rule::kFormatMismatch, "k", "argument 1 differs"));
   EXPECT_EQ("cannot list the locales directory", rule_message(Rule::kLocalesUnreadable, "x"));
   // A key or detail that looks like a placeholder stays as it is.
   EXPECT_EQ("key [{detail}] is no valid format: {key}",
@@ -75,7 +76,8 @@ TEST(RulesTest, FindingsTakeTheirRowsSeverityAndMessage) {
   EXPECT_EQ("FAIL locales/en.txt has no keys\n", empty.text);
 
   const char text[] = "FAIL src/a.c:3 locale call missing English key [k]\n";
-  finding record{kRuleMissingEnglishKey, kSeverityError, "src/a.c", 3, 7, "kx", 1, text, sizeof text - 1};
+  finding record{kRuleMissingEnglishKey, kSeverityError, "src/a.c", 3, 7, "kx", 1, text,
+                 sizeof text - 1};
   Finding f = finding_from_record(record);
   EXPECT_EQ(Rule::kMissingEnglishKey, f.rule);
   EXPECT_EQ("locale call missing English key [k]", f.message);

@@ -9,14 +9,15 @@ namespace {
 
 // The pieces the test reads a line of `len` bytes (its newline included) as.
 long long pieces_of_line(size_t len) {
-  return len <= kSourcePieceBytes ? 1 : (long long)((len + kSourcePieceBytes - 1) / kSourcePieceBytes);
+  return len <= kSourcePieceBytes ? 1
+                                  : (long long)((len + kSourcePieceBytes - 1) / kSourcePieceBytes);
 }
 
 }  // namespace
 
 void find_locale_calls(const char* data, size_t size, locale_call_visitor visit, void* context) {
-  long long line = 1;         // the physical line of line_start
-  long long pieces = 0;       // pieces of the lines before it
+  long long line = 1;    // the physical line of line_start
+  long long pieces = 0;  // pieces of the lines before it
   size_t line_start = 0, counted = 0, from = 0;
   while (from < size) {
     const char* tail = find_call_tail(data + from, size - from);
