@@ -10,7 +10,7 @@ namespace locale_keys {
 // The row of `export` in main's table. Declares the command and its options
 // (-C, --format, -o, --no-location, LANG...) on `app`.
 CLI::App* add_export_command(CLI::App* app, CommandLine* line);
-// What it needs of the project: english and the translations, with every call
+// What it needs of the project: English and the translations, with every call
 // site.
 ViewRequest export_needs(const CommandLine& line);
 // Writes the translators' files; returns the exit status.

@@ -10,7 +10,7 @@ namespace locale_keys {
 // The row of `import` in main's table. Declares the command and its options
 // (-C, --write, --include-fuzzy, FILE...) on `app`.
 CLI::App* add_import_command(CLI::App* app, CommandLine* line);
-// What it needs of the project: english and the translations.
+// What it needs of the project: English and the translations.
 ViewRequest import_needs(const CommandLine& line);
 // Prints the diff or makes the changes; returns the exit status.
 int run_import_command(const CommandLine& line, const ProjectView* view);
