@@ -158,18 +158,18 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
       std::string diff = unified_diff(t->path, t->doc->bytes, t->plan.edits);
       fwrite(diff.data(), 1, diff.size(), stdout);
     }
-    return changes.empty() ? 0 : 1;
+    return changes.empty() ? kExitOk : kExitFindings;
   }
   for (const Target* t : changes) {
     std::string error;
     if (!replace_file(t->path, apply_edits(t->doc->bytes, t->plan.edits), &error)) {
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", t->path.c_str(), error.c_str());
-      return 1;
+      return kExitFailed;
     }
     fprintf(stderr, "%s: %s added, %s removed\n", t->path.c_str(), entries(t->plan.added).c_str(),
             entries(t->plan.removed).c_str());
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace locale_keys

@@ -192,7 +192,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
       if (!t->exists) diff = "--- /dev/null\n" + diff.substr(diff.find('\n') + 1);
       fwrite(diff.data(), 1, diff.size(), stdout);
     }
-    return changes.empty() ? 0 : 1;
+    return changes.empty() ? kExitOk : kExitFindings;
   }
   for (const Target* t : changes) {
     std::string error;
@@ -207,7 +207,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
             count(t->plan.changed, "text changed", "texts changed").c_str(),
             count(t->plan.added, "entry added", "entries added").c_str());
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace locale_keys

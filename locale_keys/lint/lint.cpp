@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "document/locale_document.h"
+#include "exit_status.h"
 #include "locale_keys_core/test_run.h"
 #include "text/printf_format.h"
 #include "text/suggest.h"
@@ -137,7 +138,7 @@ int run_lint(const ProjectView& view, Format format, bool strict) {
 
   const int counted = run.errors + (strict ? run.warnings : 0);
   if (format == Format::kText && view.reached()) print_verdict_for(counted, stdout, stderr);
-  return view.reached() && counted == 0 ? 0 : 1;
+  return view.reached() && counted == 0 ? kExitOk : kExitFindings;
 }
 
 }  // namespace locale_keys

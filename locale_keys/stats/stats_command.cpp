@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <map>
 
+#include "exit_status.h"
 #include "stats/stats.h"
 #include "stats/stats_report.h"
 
@@ -43,19 +44,19 @@ bool utf8_terminal() {
 
 int run_stats(const ProjectView& view, StatsFormat format) {
   ProjectStats stats;
-  if (!collect_stats(view, &stats)) return 1;
+  if (!collect_stats(view, &stats)) return kExitFindings;
   if (stats.english_keys == 0) {
     // Every translation would be "complete" against nothing: say so, and
     // write no table or document that a script could take for figures.
     fprintf(stderr, "locale_keys: %s has no keys: nothing to count the translations against\n",
             stats.english_path.c_str());
-    return 1;
+    return kExitFindings;
   }
   std::string out = format == StatsFormat::kJson   ? stats_json(stats)
                     : format == StatsFormat::kHtml ? stats_html(stats)
                                                    : stats_table(stats, utf8_terminal());
   fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  return kExitOk;
 }
 
 CLI::App* add_stats_command(CLI::App* app, CommandLine* line) {
