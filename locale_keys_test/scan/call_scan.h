@@ -54,10 +54,12 @@ void scan_locale_calls_in_file(check_run* run, const char* path, int mode);
 const int kMaxScanWorkers = 8;
 
 // The buffers one scan uses: a read block and the findings held back. A
-// run's pool has one for the walk's thread and one per worker. Under
-// AddressSanitizer the bytes after the block are poisoned (scan_pool_init),
-// so a read past its end fails at once instead of reading the held findings.
-struct file_scanner {
+// run's pool has one for the walk's thread and one per worker. The block
+// starts a cache line: the scan reads it 16 bytes at a time, and loads that
+// cross lines cost time. Under AddressSanitizer the bytes after the block
+// are poisoned (scan_pool_init), so a read past its end fails at once
+// instead of reading the held findings.
+struct alignas(64) file_scanner {
   char block[kSourceReadBlock];
   char guard[64];
   held_findings held;
