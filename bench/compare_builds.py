@@ -12,8 +12,10 @@ Usage: compare_builds.py BEFORE_BUILD AFTER_BUILD [options] [TREE ...]
                    kind in the copy, then compare on it too
   --work DIR       where the copies and outputs go (default /tmp/lk-compare)
 
-Prints one line per tree and one per difference; exits 1 when any run
-differs."""
+On trees of 2,000 files or more, fix --write is left out (it copies the
+tree); on trees of 10,000 or more, the exports with call sites too (they
+write gigabytes). Prints one
+line per tree and one per difference; exits 1 when any run differs."""
 import argparse
 import os
 import random
@@ -68,13 +70,14 @@ class Comparison:
         results = [make(self.builds[name]) for name in ("before", "after")]
         self.same(tree, what, results[0], results[1])
 
-    def tree(self, tree, write=True):
+    def tree(self, tree, write=True, big=False):
         self.each(tree, "locale_keys_test", lambda b: run([os.path.join(b, "locale_keys_test")], cwd=tree))
         for args in COMMANDS:
             self.each(tree, " ".join(args),
                       lambda b, args=args: run([os.path.join(b, "locale_keys"), args[0], "-C", tree] + args[1:]))
         for fmt in ("po", "xliff", "xliff2"):
-            for extra in ([], ["--no-location"]):
+            # A big tree's call sites make files of gigabytes: those are left out.
+            for extra in ([["--no-location"]] if big else [[], ["--no-location"]]):
                 self.each(tree, f"export --format={fmt} {' '.join(extra)}",
                           lambda b, fmt=fmt, extra=extra: self.export(b, tree, fmt, extra))
         self.each(tree, "import", lambda b: self.import_back(b, tree))
@@ -238,7 +241,8 @@ def main():
     print(f"command line: {comparison.runs} runs compared")
     for tree, write in trees:
         before = comparison.runs
-        comparison.tree(tree, write=write and len(snapshot_names(tree)) < 2000)
+        files = len(snapshot_names(tree, 10000))
+        comparison.tree(tree, write=write and files < 2000, big=files >= 10000)
         print(f"{tree}: {comparison.runs - before} runs compared")
     for d in comparison.differences:
         print("DIFFERENT: " + d)
@@ -246,11 +250,12 @@ def main():
     return 1 if comparison.differences else 0
 
 
-def snapshot_names(tree):
+def snapshot_names(tree, most):
+    """The names of the files under tree, up to `most` of them."""
     names = []
     for _, _, filenames in os.walk(tree):
         names += filenames
-        if len(names) >= 2000:
+        if len(names) >= most:
             break
     return names
 

@@ -33,6 +33,7 @@ ViewRequest check_needs(const CommandLine& line) {
   ViewRequest request;
   request.needs = Needs::kWholeRun;
   request.print_findings = *parse_format(line.format) == Format::kText;
+  request.documents = false;  // the findings alone, placed from the bytes that have them
   return request;
 }
 

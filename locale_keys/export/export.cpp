@@ -140,10 +140,11 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
       const TranslationView& t = *job.translation;
       job.out_path = prefix + export_file_name(t.language, options.format);
       if (!t.readable) {
-        job.warnings.push_back(t.doc.path + ": warning: cannot be opened as a regular file; not exported");
+        job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
         return;
       }
-      TargetCatalog catalog = target_catalog(t.doc, t.language, english, messages, &job.warnings);
+      TargetCatalog catalog =
+          target_catalog(t.document(), t.language, english, messages, &job.warnings);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
       for (const std::string& t : catalog.targets) translated += !t.empty();

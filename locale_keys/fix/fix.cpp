@@ -47,7 +47,7 @@ TestFindings collect(const ProjectView& view) {
 struct Target {
   std::string name;  // the name the test knows it by
   std::string path;  // the file to write (a link's target), relative to the root where inside
-  const LocaleDocument* doc = nullptr;
+  LocaleDocument doc;
   bool readable = false;
   FilePlan plan;
 };
@@ -71,11 +71,11 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
                        problem + ")");
   Target english_file;
   english_file.name = english_file.path = kEnglishPath;
-  english_file.doc = &view.english();
+  english_file.doc = view.english();
   english_file.readable = view.english_readable();
   // English without keys (empty, or no locale file at all) would make
   // every entry of every translation stale.
-  if (refusals.empty() && view.english().entries.empty())
+  if (refusals.empty() && english_file.doc.entries.empty())
     refusals.push_back(std::string(kEnglishPath) + " has no keys");
   if (refusals.empty() && !view.locales_listed())
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
@@ -93,7 +93,7 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
   // source file: one it cannot read might use any key it would remove.
   std::vector<KeptKey> kept;
   if (actions.remove_unused && !found.unused.empty()) {
-    const std::vector<std::string> english_keys = english.doc->keys();
+    const std::vector<std::string> english_keys = english.doc.keys();
     std::vector<std::string> unused_keys;
     for (const std::string& key : english_keys)
       if (found.unused.count(key)) unused_keys.push_back(key);
@@ -108,17 +108,17 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
   }
 
   const std::string root = real_path(".");
-  english.plan = plan_english(*english.doc, found.unused, actions);
+  english.plan = plan_english(english.doc, found.unused, actions);
   const std::vector<std::string> english_keys =
-      english_keys_after(*english.doc, found.unused, actions);
+      english_keys_after(english.doc, found.unused, actions);
 
   for (const TranslationView* file : files) {
     targets.emplace_back();
     Target& t = targets.back();
-    t.name = t.path = file->doc.path;
-    t.doc = &file->doc;
+    t.name = t.path = file->path;
+    t.doc = file->document();
     t.readable = file->readable;
-    t.plan = plan_translation(*t.doc, *english.doc, english_keys, found.unused, actions);
+    t.plan = plan_translation(t.doc, english.doc, english_keys, found.unused, actions);
     // A file that cannot be read lacks every English key: it is a file to
     // change, which the checks below then refuse.
     if (!t.readable && actions.add_missing && !english_keys.empty()) t.plan.added = 1;
@@ -131,7 +131,7 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
   std::vector<std::string> warnings;
   for (Target& t : targets) {
     if (t.plan.added == 0 && t.plan.removed == 0) continue;
-    EditTarget edit{t.name, t.doc, t.readable, t.plan.keys_after, ""};
+    EditTarget edit{t.name, &t.doc, t.readable, t.plan.keys_after, ""};
     bool same_file = false;  // another name for a file already planned: edited once
     WriteRefusal problem = check_edit(&edit, root, &planned, &same_file);
     t.path = edit.write_path;
@@ -155,14 +155,14 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
     fprintf(stderr, "locale_keys: warning: --write would refuse: %s\n", w.c_str());
   if (!write) {
     for (const Target* t : changes) {
-      std::string diff = unified_diff(t->path, t->doc->bytes, t->plan.edits);
+      std::string diff = unified_diff(t->path, t->doc.bytes, t->plan.edits);
       fwrite(diff.data(), 1, diff.size(), stdout);
     }
     return changes.empty() ? kExitOk : kExitFindings;
   }
   for (const Target* t : changes) {
     std::string error;
-    if (!replace_file(t->path, apply_edits(t->doc->bytes, t->plan.edits), &error)) {
+    if (!replace_file(t->path, apply_edits(t->doc.bytes, t->plan.edits), &error)) {
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", t->path.c_str(), error.c_str());
       return kExitFailed;
     }

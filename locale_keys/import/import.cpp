@@ -39,8 +39,7 @@ struct Target {
   bool exists = false;
   const TranslationView* translation = nullptr;  // the view's, where it exists
   std::map<std::string, Incoming> texts;         // by key
-  const LocaleDocument* doc = nullptr;           // the document to change
-  LocaleDocument fresh;                          // the empty document of a new file
+  LocaleDocument doc;                            // the document to change (empty for a new file)
   ImportPlan plan;
 };
 
@@ -146,18 +145,20 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
   std::vector<bool> unreadable(all.size(), false);
   parallel_for(all.size(), 0, [&](size_t i) {
     Target& t = *all[i];
-    t.fresh.path = t.path;
-    t.doc = t.exists ? &t.translation->doc : &t.fresh;
-    if (t.exists && !t.translation->readable) {
-      unreadable[i] = true;
-      return;
+    t.doc.path = t.path;
+    if (t.exists) {
+      if (!t.translation->readable) {
+        unreadable[i] = true;
+        return;
+      }
+      t.doc = t.translation->document();
     }
     std::vector<NewText> texts;
     for (const std::string& key : english_keys) {
       auto text = t.texts.find(key);
       if (text != t.texts.end()) texts.push_back({key, text->second.text});
     }
-    t.plan = plan_import(*t.doc, english_keys, texts);
+    t.plan = plan_import(t.doc, english_keys, texts);
   });
   for (size_t i = 0; i < all.size(); i++) {
     Target& t = *all[i];
@@ -175,7 +176,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
         refusals.push_back(std::string(kLocalesDir) + " is not writable");
       continue;
     }
-    EditTarget edit{t.path, t.doc, true, t.plan.keys_after, ""};
+    EditTarget edit{t.path, &t.doc, true, t.plan.keys_after, ""};
     bool same_file = false;
     WriteRefusal problem = check_edit(&edit, root, &planned, &same_file);
     t.write_path = edit.write_path;
@@ -188,7 +189,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
 
   if (!options.write) {
     for (const Target* t : changes) {
-      std::string diff = unified_diff(t->exists ? t->write_path : t->path, t->doc->bytes, t->plan.edits);
+      std::string diff = unified_diff(t->exists ? t->write_path : t->path, t->doc.bytes, t->plan.edits);
       if (!t->exists) diff = "--- /dev/null\n" + diff.substr(diff.find('\n') + 1);
       fwrite(diff.data(), 1, diff.size(), stdout);
     }
@@ -196,7 +197,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
   }
   for (const Target* t : changes) {
     std::string error;
-    const std::string bytes = apply_edits(t->doc->bytes, t->plan.edits);
+    const std::string bytes = apply_edits(t->doc.bytes, t->plan.edits);
     const std::string& path = t->exists ? t->write_path : t->path;
     bool ok = t->exists ? replace_file(path, bytes, &error) : create_file(path, bytes, &error);
     if (!ok) {

@@ -112,7 +112,7 @@ void lint_values(LintRun* run, const ProjectView& view) {
 
   // The translations, as the test selects and orders them.
   for (const TranslationView& t : view.translations())
-    if (t.readable) lint_document(run, t.doc, &english, false);
+    if (t.readable) lint_document(run, t.document(), &english, false);
 }
 
 }  // namespace

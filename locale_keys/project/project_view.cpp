@@ -25,6 +25,14 @@ bool enter_project(const std::string& dir) {
   return true;
 }
 
+LocaleDocument TranslationView::document() const {
+  LocaleDocument doc;
+  doc.path = path;
+  doc.bytes = bytes;
+  parse_locale_document(doc.bytes, &doc);
+  return doc;
+}
+
 ProjectView::ProjectView(ViewRequest request) : request_(std::move(request)) {}
 
 ProjectView::~ProjectView() = default;
@@ -57,6 +65,7 @@ void ProjectView::run_checks() {
     reached_ = english_loaded_;
     if (english_loaded_) locales_listed_ = list_translation_files(take_listed, this) != 0;
   }
+  release_last_translation();
   if (request_.call_sites) call_sites_ = collect_call_sites(request_.threads, file_bytes());
   locate(&findings_);
 }
@@ -64,6 +73,8 @@ void ProjectView::run_checks() {
 void ProjectView::keep_finding(const finding* record, void* context) {
   ProjectView* view = static_cast<ProjectView*>(context);
   if (record->rule == kRuleLocalesUnreadable) view->locales_unreadable_ = true;
+  if (record->line > 0 && !view->translations_.empty() && view->translations_.back().path == record->path)
+    view->last_has_line_findings_ = true;
   if (view->request_.print_findings)
     fwrite(record->text, 1, record->text_len, stderr);  // the test's own printer
   else
@@ -81,10 +92,10 @@ int ProjectView::provide(void* context, run_file_kind kind, const char* path, co
     *len = it->second.size();
     return 1;
   }
-  const LocaleDocument* doc = view->read_locale_file(path);
-  if (!doc) return 0;
-  *bytes = doc->bytes.data();
-  *len = doc->bytes.size();
+  const std::string* held = view->read_locale_file(path);
+  if (!held) return 0;
+  *bytes = held->data();
+  *len = held->size();
   return 1;
 }
 
@@ -92,28 +103,33 @@ void ProjectView::take_listed(const char*, const char* path, void* context) {
   static_cast<ProjectView*>(context)->read_locale_file(path);
 }
 
-const LocaleDocument* ProjectView::read_locale_file(const std::string& path) {
-  LocaleDocument* doc;
-  bool* readable;
+const std::string* ProjectView::read_locale_file(const std::string& path) {
   if (path == kEnglishPath) {
-    doc = &english_;
-    readable = &english_readable_;
-  } else {
-    translations_.emplace_back();
-    TranslationView& t = translations_.back();
-    t.name = path.substr(strlen(kLocalesDir) + 1);
-    t.language = t.name.substr(0, t.name.size() - 4);
-    translation_at_[path] = translations_.size() - 1;
-    doc = &t.doc;
-    readable = &t.readable;
+    english_.path = path;
+    const std::string* held = overlay_or_disk(path, &english_.bytes);
+    english_readable_ = held != nullptr;
+    if (!held) return nullptr;
+    if (held != &english_.bytes) english_.bytes = *held;
+    parse_locale_document(english_.bytes, &english_);
+    return &english_.bytes;
   }
-  doc->path = path;
-  const std::string* held = overlay_or_disk(path, &doc->bytes);
-  *readable = held != nullptr;
-  if (!held) return nullptr;
-  if (held != &doc->bytes) doc->bytes = *held;
-  parse_locale_document(doc->bytes, doc);
-  return doc;
+  release_last_translation();
+  translations_.emplace_back();
+  TranslationView& t = translations_.back();
+  t.path = path;
+  t.name = path.substr(strlen(kLocalesDir) + 1);
+  t.language = t.name.substr(0, t.name.size() - 4);
+  translation_at_[path] = translations_.size() - 1;
+  const std::string* held = overlay_or_disk(path, &t.bytes);
+  t.readable = held != nullptr;
+  if (held && held != &t.bytes) t.bytes = *held;
+  return t.readable ? &t.bytes : nullptr;
+}
+
+void ProjectView::release_last_translation() {
+  if (!request_.documents && !translations_.empty() && !last_has_line_findings_)
+    std::string().swap(translations_.back().bytes);
+  last_has_line_findings_ = false;
 }
 
 const std::string* ProjectView::overlay_or_disk(const std::string& path,
@@ -126,8 +142,9 @@ const std::string* ProjectView::overlay_or_disk(const std::string& path,
 const std::string* ProjectView::bytes(const std::string& path, std::string* scratch) const {
   if (path == kEnglishPath && english_readable_) return &english_.bytes;
   auto at = translation_at_.find(path);
-  if (at != translation_at_.end() && translations_[at->second].readable)
-    return &translations_[at->second].doc.bytes;
+  if (at != translation_at_.end() && translations_[at->second].readable &&
+      (request_.documents || !translations_[at->second].bytes.empty()))
+    return &translations_[at->second].bytes;
   return overlay_or_disk(path, scratch);
 }
 

@@ -46,10 +46,14 @@ enum class Needs {
 struct ViewRequest {
   Needs needs = Needs::kEnglish;
   // The test's findings are printed as the test prints them (its lines on
-  // standard error) instead of kept, and no document is kept but those of
-  // the overlay: for the test's own output, whose findings may number in
-  // millions.
+  // standard error) instead of kept, and the locale files are read as the
+  // test reads them (but those of the overlay): for the test's own output,
+  // whose findings may number in millions.
   bool print_findings = false;
+  // Keep the bytes of every translation, for the documents a command reads.
+  // Without it, the view keeps only those of translations with a finding on
+  // a line (for its position), and never holds more than one other at once.
+  bool documents = true;
   bool call_sites = false;  // collect the place of every locale call
   // Files whose bytes the view takes from here instead of the disk, by
   // their path in the project ("locales/de.txt", "src/a.c").
@@ -61,8 +65,14 @@ struct ViewRequest {
 struct TranslationView {
   std::string name;       // the entry of "locales", such as "de.txt"
   std::string language;   // the name without ".txt"
+  std::string path;       // "locales/<name>", as the test names it
   bool readable = false;  // it opened as a regular file
-  LocaleDocument doc;     // its path ("locales/de.txt"), bytes and entries; empty when unreadable
+  std::string bytes;      // what was read; "" when unreadable (or not kept, see ViewRequest)
+
+  // Its document: its bytes split into entries (read_locale_document's
+  // split), made anew at each call; a command keeps it as long as it needs
+  // it, so that a view of many translations holds only their bytes.
+  LocaleDocument document() const;
 };
 
 class ProjectView {
@@ -131,8 +141,11 @@ class ProjectView {
                      size_t* len);
   static void take_listed(const char* name, const char* path, void* view);
   // Reads the locale file at `path` (English or a translation) once and
-  // keeps it; returns its document, or nullptr when it cannot be read.
-  const LocaleDocument* read_locale_file(const std::string& path);
+  // keeps it; returns its bytes, or nullptr when it cannot be read.
+  const std::string* read_locale_file(const std::string& path);
+  // Lets go of the bytes of the translation read last, unless the request
+  // keeps them all or a finding on one of its lines needs them.
+  void release_last_translation();
   // The bytes of `path` from the overlay, or the disk.
   const std::string* overlay_or_disk(const std::string& path, std::string* scratch) const;
 
@@ -142,6 +155,7 @@ class ProjectView {
   bool english_loaded_ = false;
   bool locales_listed_ = false;
   bool locales_unreadable_ = false;
+  bool last_has_line_findings_ = false;  // a finding on a line of the translation read last
   std::vector<Finding> findings_;
   LocaleDocument english_;
   bool english_readable_ = false;

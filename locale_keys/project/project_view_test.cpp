@@ -80,15 +80,33 @@ TEST_F(ProjectViewTest, WholeRunFindingsDocumentsAndKeys) {
   for (const TranslationView& t : view->translations()) {
     listed.push_back(t.name);
     EXPECT_TRUE(t.readable);
-    EXPECT_EQ("locales/" + t.name, t.doc.path);
+    EXPECT_EQ("locales/" + t.name, t.path);
     EXPECT_EQ(t.name.substr(0, 2), t.language);
-    EXPECT_EQ(ReadFile(Path(t.doc.path)), t.doc.bytes);
+    EXPECT_EQ(ReadFile(Path(t.path)), t.bytes);
+    EXPECT_EQ(t.path, t.document().path);
+    EXPECT_EQ(3u, t.document().entries.size());
   }
   std::vector<std::string> in_listing;
   for (const std::string& name : List("locales"))
     if (name == "de.txt" || name == "fr.txt") in_listing.push_back(name);
   EXPECT_EQ(in_listing, listed);
   EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt"}), Names(view->translations_by_name()));
+}
+
+// Without documents, a view keeps only the bytes of the translations that
+// have a finding on a line (they place it), and still places every finding.
+TEST_F(ProjectViewTest, WithoutDocumentsOnlyTheBytesFindingsNeed) {
+  ViewRequest request;
+  request.needs = Needs::kWholeRun;
+  request.documents = false;
+  auto view = ProjectView::build(request);
+  EXPECT_EQ(Findings(*Build(Needs::kWholeRun)), Findings(*view));
+  for (const TranslationView& t : view->translations()) {
+    EXPECT_TRUE(t.readable);
+    EXPECT_EQ(t.name == "de.txt" ? ReadFile(Path(t.path)) : "", t.bytes) << t.name;
+  }
+  std::string scratch;
+  EXPECT_EQ(ReadFile(Path("locales/fr.txt")), *view->bytes("locales/fr.txt", &scratch));
 }
 
 TEST_F(ProjectViewTest, EnglishOnlyRunsNoOtherCheck) {

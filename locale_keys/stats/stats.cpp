@@ -83,13 +83,13 @@ bool collect_stats(const ProjectView& view, ProjectStats* stats) {
   key_set& seen_by_test = *seen;
   for (const TranslationView* file : view.translations_by_name()) {
     TranslationStats t;
-    t.path = file->doc.path;
+    t.path = file->path;
     t.language = file->language;
     // The document sees the headers the test's loader sees (its tests and
     // fuzz target hold it to that), and a key set filled with them keeps
     // what the loader keeps, so "missing" is what the test reports missing.
     // A file that cannot be read has no keys.
-    const LocaleDocument& doc = file->doc;
+    const LocaleDocument doc = file->document();
     const auto values = values_by_key(doc);
     keys_clear(&seen_by_test);
     for (const LocaleEntry& e : doc.entries) keys_add(&seen_by_test, e.key.c_str());
