@@ -14,8 +14,23 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "locale_keys_core/findings.h"
 #include "locale_keys_core/key_set.h"
+
+// One finding (locale_keys_core/findings.h).
+struct finding;
+
+// Receives every finding of a run; `context` is the sink's.
+typedef void (*finding_handler)(const finding* f, void* context);
+
+// Where a run's findings go: to `handler` with `context` when there is one;
+// else the test's own printer writes each finding's text line to `stream`
+// (standard error, for the test).
+struct finding_sink {
+  finding_handler handler;
+  void* context;
+  FILE* stream;
+};
+
 
 // The workers, job ring and read buffers of a run's source scans; the core
 // keeps their layout to itself.
@@ -47,6 +62,9 @@ struct check_run {
   void* provider_context;  // given to `provide`
   scan_pool* pool;         // the source scans' workers and buffers
 };
+
+// The functions below are the scan pool's (scan/scan_pool.cpp): a run's
+// pool is all that making a run takes.
 
 // Makes `run` a fresh run: empty sets, no findings, the test's own printer
 // writing to `stream`, every file read from the disk, and `pool` (storage

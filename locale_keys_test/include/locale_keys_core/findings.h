@@ -2,10 +2,11 @@
 // reports through.
 //
 // A check fills a `finding` and calls report_finding with its run, which
-// counts it in the run's `failures` and hands it to the run's sink. The
-// default sink is the test's own printer: it writes the finding's text line
-// to the sink's stream. A program that wants the findings as data (in
-// another output format, say) gives its run a handler of its own.
+// counts it in the run's `failures` and hands it to the run's sink
+// (locale_keys_core/check_run.h). The default sink is the test's own
+// printer: it writes the finding's text line to the sink's stream. A
+// program that wants the findings as data (in another output format, say)
+// gives its run a handler of its own.
 #ifndef LOCALE_KEYS_CORE_FINDINGS_H_
 #define LOCALE_KEYS_CORE_FINDINGS_H_
 
@@ -43,18 +44,6 @@ struct finding {
 
 // The stable id of `rule`, such as "missing-english-key".
 const char* rule_id(finding_rule rule);
-
-// Receives every finding of a run; `context` is the sink's.
-typedef void (*finding_handler)(const finding* f, void* context);
-
-// Where a run's findings go: to `handler` with `context` when there is one;
-// else the test's own printer writes each finding's text line to `stream`
-// (standard error, for the test).
-struct finding_sink {
-  finding_handler handler;
-  void* context;
-  FILE* stream;
-};
 
 // One run of the checks (locale_keys_core/check_run.h).
 struct check_run;
