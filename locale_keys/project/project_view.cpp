@@ -49,9 +49,10 @@ void ProjectView::run_checks() {
   check_run* run = run_.get();
   run->sink.handler = keep_finding;
   run->sink.context = this;
-  // The run reads the locale files through the view, which keeps each as a
-  // document: one read for the run and the commands. Only the test's own
-  // output, without an overlay, reads them as the test does.
+  // The run reads the locale files through the view, which keeps their
+  // bytes (English also as a document): one read for the run and the
+  // commands. Only the test's own output, without an overlay, reads them as
+  // the test does.
   if (!request_.print_findings || !request_.overlay.empty()) {
     run->provide = provide;
     run->provider_context = this;

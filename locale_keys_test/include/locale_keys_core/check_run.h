@@ -44,9 +44,10 @@ enum run_file_kind {
 
 // Gives a run the bytes of the file at `path` (as the checks name it, such
 // as "locales/de.txt" or "src/a.c") in place of the disk: returns 1 with
-// *bytes and *len set (the bytes stay valid until the run's checks are
-// done), 0 when the file is to count as one that cannot be opened, and -1
-// to have it read from the disk as usual. Source files are asked for on
+// *bytes and *len set (the bytes must stay valid until that file has been
+// read: the load of that locale file, the scan of that source file), 0
+// when the file is to count as one that cannot be opened, and -1 to have it
+// read from the disk as usual. Source files are asked for on
 // the scan's worker threads too: for kRunSourceFile it must be safe to call
 // from several threads at once.
 typedef int (*file_provider)(void* context, run_file_kind kind, const char* path,
