@@ -41,9 +41,6 @@ struct TargetCatalog {
   std::vector<std::pair<std::string, std::string>> obsolete;
 };
 
-// The text of `entry`: its value lines joined with "\n".
-std::string entry_text(const LocaleEntry& entry);
-
 // Why `text` cannot go into an exported file ("is not valid UTF-8", "holds
 // the control character U+0001"), or "" when it can. Tabs and carriage
 // returns inside a line can.
