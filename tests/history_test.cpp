@@ -1,8 +1,9 @@
 // End-to-end: outdated translations in lint and stats, on real git
-// repositories.
+// repositories, and the README's sample of them.
 #include <stdlib.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,47 @@ TEST_F(NoHistoryProject, SaysOnceWhyTheRuleIsOff) {
   RunResult stats = RunCompanion({"stats"});
   EXPECT_EQ(kNoHistory, stats.err);
   EXPECT_EQ("", RunCompanion({"stats", "--format=json"}).err);
+}
+
+// The README's sample: its commands run, and their output is the README's.
+TEST(ReadmeSample, HistoryOfTheExampleProject) {
+  if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+  const std::string readme = ReadFile(std::string(LOCALE_KEYS_SOURCE_DIR) + "/README.md");
+  const std::string marker = "<!-- sample: history -->\n```\n";
+  size_t start = readme.find(marker);
+  ASSERT_NE(std::string::npos, start) << "README.md has no history sample";
+  start += marker.size();
+  std::istringstream block(readme.substr(start, readme.find("```\n", start) - start));
+  const std::string base = MakeTempDir(), dir = base + "/olvessa";
+  std::string line, command, expected;
+  auto check = [&]() {
+    if (command.empty()) return;
+    SCOPED_TRACE(command);
+    std::istringstream words(command);
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w == "/tmp/olvessa" ? dir : w);
+    if (args[0] == "sh") {
+      ASSERT_EQ(std::vector<std::string>({"sh", "examples/history.sh", dir}), args);
+      ASSERT_EQ(0, system(("sh " LOCALE_KEYS_SOURCE_DIR "/examples/history.sh '" + dir + "'").c_str()));
+      EXPECT_EQ("", expected);
+    } else {
+      ASSERT_EQ("locale_keys", args[0]);
+      RunResult r = ::RunCompanion(base, std::vector<std::string>(args.begin() + 1, args.end()));
+      EXPECT_EQ(expected, r.out);
+      EXPECT_EQ(0, r.status);
+    }
+  };
+  while (std::getline(block, line)) {
+    if (line.compare(0, 2, "$ ") == 0) {
+      check();
+      command = line.substr(2);
+      expected.clear();
+    } else {
+      expected += line + "\n";
+    }
+  }
+  check();
+  RemoveTree(base);
 }
 
 }  // namespace
