@@ -204,6 +204,16 @@ TEST_F(NoHistoryProject, SaysOnceWhyTheRuleIsOff) {
   RunResult stats = RunCompanion({"stats"});
   EXPECT_EQ(kNoHistory, stats.err);
   EXPECT_EQ("", RunCompanion({"stats", "--format=json"}).err);
+  // export's lines are for people: the note comes first.
+  EXPECT_RUN(RunCompanion({"export", "-o", "out", "de"}), "",
+             std::string(kNoHistory) +
+                 "out/de.po: 3 of 3 messages translated\nout/locale_keys.pot: 3 messages\n",
+             0);
+  // Where the rule would not run (English that cannot be loaded), no note.
+  Write("locales/en.txt", "[greeting]\n---\n");
+  EXPECT_RUN(RunCompanion({"lint"}), "locales/en.txt:1: error: key [greeting] has no value [no-value]\n",
+             "", 1);
+  EXPECT_EQ("FAIL locales/en.txt key [greeting] has no value\n", RunCompanion({"stats"}).err);
 }
 
 // The README's sample: its commands run, and their output is the README's.
