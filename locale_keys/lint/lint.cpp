@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -138,9 +139,12 @@ int run_lint(const ProjectView& view, Format format, bool strict) {
   }
   const size_t from_test = run.findings.size();
   if (view.reached()) lint_values(&run, view);
-  std::vector<Finding> own(run.findings.begin() + (long)from_test, run.findings.end());
+  // Lint's own findings are placed apart and moved, not copied, there and
+  // back: with a long history the outdated ones alone can be many thousands.
+  std::vector<Finding> own(std::make_move_iterator(run.findings.begin() + (long)from_test),
+                           std::make_move_iterator(run.findings.end()));
   view.locate(&own);
-  std::copy(own.begin(), own.end(), run.findings.begin() + (long)from_test);
+  std::move(own.begin(), own.end(), run.findings.begin() + (long)from_test);
 
   // Why the history said nothing, for people: before the findings.
   if (format == Format::kText || format == Format::kGnu)
