@@ -2,7 +2,8 @@
 // with the input as a locale file: both must see the same keys in the same
 // order and the same entries without value, and the entries must tile the
 // file from the first header to its end. The other users of the piece
-// splitter are held to them too: the position map and the fix planner.
+// splitter are held to them too: the position map, the fix planner and
+// the history's reading of texts.
 #include "document_check.h"
 #include "fuzz_input.h"
 

@@ -2,9 +2,9 @@
 // scripts read, and the commands that need more than the test's fixed run.
 //
 //   locale_keys check [-C DIR] [--format=text|gnu|json|sarif]
-//   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict]
+//   locale_keys lint [-C DIR] [--format=gnu|text|json|sarif] [--strict] [--since REF]
 //   locale_keys fix [-C DIR] [--add-missing] [--remove-unused] [--remove-stale] [--write]
-//   locale_keys stats [-C DIR] [--format=text|json|html]
+//   locale_keys stats [-C DIR] [--format=text|json|html] [--since REF]
 //   locale_keys export [-C DIR] [--format=po|xliff|xliff2] [-o DIR] [--no-location] [LANG...]
 //   locale_keys import [-C DIR] [--write] [--include-fuzzy] FILE...
 //   locale_keys lsp [-C DIR] [--verbose]

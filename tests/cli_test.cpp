@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "git_repo.h"
 #include "project_tree.h"
 
 namespace {
@@ -68,6 +69,12 @@ TEST_F(CliTest, UsageErrors) {
       {{"stats", "--format=sarif"},
        "locale_keys: --format: sarif not in {text,json,html}" + help("stats")},
       {{"stats", "de"}, "locale_keys: unexpected argument 'de'" + help("stats")},
+      {{"lint", "--since"}, "locale_keys: option '--since' needs a value" + help("lint")},
+      {{"stats", "--since", ""},
+       "locale_keys: --since: an empty REF names no commit" + help("stats")},
+      {{"--since", "main", "stats"},
+       "locale_keys: option '--since' goes after the command" + main_help},
+      {{"check", "--since", "main"}, "locale_keys: unknown option '--since'" + help("check")},
       // Not a usage error, but the same status: the root cannot be entered.
       {{"check", "-C", "nowhere"},
        "locale_keys: cannot enter directory 'nowhere': No such file or directory\n"},
@@ -97,6 +104,9 @@ TEST_F(CliTest, EachCommandsHelpGivesItsDefaultFormatAndExitStatuses) {
     std::string footer;  // the help's last paragraph
   };
   const std::string usage_status = "  2  usage error, or a -C directory that cannot be entered\n";
+  const std::string since_status =
+      "  2  usage error, a -C directory that cannot be entered, or a --since REF\n"
+      "     that names no commit or has no merge base with HEAD\n";
   const std::vector<Row> rows = {
       {{"--help"}, "Usage: locale_keys [OPTIONS] SUBCOMMAND",
        "Run 'locale_keys <command> --help' for a command's options and exit statuses.\n"
@@ -112,7 +122,7 @@ TEST_F(CliTest, EachCommandsHelpGivesItsDefaultFormatAndExitStatuses) {
        "Exit status:\n"
        "  0  no error-level finding (warnings alone give 0, unless --strict)\n"
        "  1  error-level findings, or with --strict any finding\n" +
-           usage_status},
+           since_status},
       {{"fix", "--help"}, "Usage: locale_keys fix [OPTIONS]",
        "Exit status:\n"
        "  0  without --write: nothing to change; with --write: the changes are made\n"
@@ -124,7 +134,7 @@ TEST_F(CliTest, EachCommandsHelpGivesItsDefaultFormatAndExitStatuses) {
        "Exit status:\n"
        "  0  the figures are shown\n"
        "  1  no figures: English cannot be used (the reason is on standard error)\n" +
-           usage_status},
+           since_status},
       {{"export", "--help"}, "Usage: locale_keys export [OPTIONS] [LANG...]",
        "Default format: po.\n"
        "Exit status:\n"
@@ -189,6 +199,10 @@ Ended RunWithOutput(const std::string& dir, const std::vector<std::string>& args
 // with the output lost. Where a command writes nothing there, its status
 // stands.
 TEST_F(CliTest, StandardOutputThatCannotBeWritten) {
+  // lint and stats read the git history: in a repository without commits
+  // they have nothing to say of it.
+  if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+  GitRepo repo(root_);
   Write("locales/en.txt", "[theme_sky]\nSky\n[gone]\nGone\n");
   Write("locales/de.txt", "[theme_sky]\nHimmel\n");
   Write("src/a.c", "GetLocaleText(\"nope\");\n");

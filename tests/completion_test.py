@@ -11,7 +11,7 @@ finds an installed one.
 
 Usage: completion_test.py SOURCE_DIR
 Exits 77 (skipped) where tmux is missing, or bash-completion for the second
-run, after running what it can."""
+run or git for the branches after --since, after running what it can."""
 
 import os
 import shlex
@@ -41,14 +41,24 @@ CASES = [
     ("locale_keys check -", "M-*", ["check", "--format", "--help", "-C"]),
     ("locale_keys check --format=json -", "M-*", ["check", "--format=json", "--help", "-C"]),
     ("locale_keys lint --strict --format gnu -", "M-*",
-     ["lint", "--strict", "--format", "gnu", "--help", "-C"]),
-    ("locale_keys lint --format=gnu --s", "Tab", ["lint", "--format=gnu", "--strict"]),
+     ["lint", "--strict", "--format", "gnu", "--help", "--since", "-C"]),
+    ("locale_keys lint --format=gnu --st", "Tab", ["lint", "--format=gnu", "--strict"]),
+    ("locale_keys stats --s", "Tab", ["stats", "--since"]),
     ("locale_keys fix --write --add-missing -", "M-*",
      ["fix", "--write", "--add-missing", "--help", "--remove-stale", "--remove-unused", "-C"]),
     ("locale_keys fix -C odd\\ d", "Tab", ["fix", "-C", "odd dir/"]),
     ("locale_keys check -C od", "Tab", ["check", "-C", "odd dir/"]),
     ("locale_keys check -C odd\\ dir/ --format=s", "Tab",
      ["check", "-C", "odd dir/", "--format=sarif"]),
+]
+
+# The branches and tags of the repository "repo" after --since, found through
+# -C however it was typed; only where git is installed.
+GIT_CASES = [
+    ("locale_keys stats -C repo --since m", "M-*", ["stats", "-C", "repo", "--since", "main", "menu"]),
+    ("locale_keys lint -C 'repo' --since=v", "Tab", ["lint", "-C", "repo", "--since=v1.0"]),
+    ("locale_keys lint --since ma", "Tab", ["lint", "--since", "ma"]),  # no repository here
+    ("locale_keys check -C repo --since m", "M-*", ["check", "-C", "repo", "--since", "m"]),
 ]
 
 # Where "=" does not break words, every candidate after "--format=" is a
@@ -121,11 +131,11 @@ class Shell:
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
 
 
-def run_cases(work, name, setup, overrides={}):
+def run_cases(work, name, setup, cases, overrides={}):
     failed = 0
     shell = Shell(work, name, setup)
     try:
-        for typed, key, expected in CASES:
+        for typed, key, expected in cases:
             expected = overrides.get(typed, expected)
             got = shell.complete(typed, key)
             ok = got == expected
@@ -137,6 +147,19 @@ def run_cases(work, name, setup, overrides={}):
     return failed
 
 
+def make_repo(path):
+    """A git repository with the branches main and menu and the tag v1.0;
+    False where git is not installed."""
+    if not shutil.which("git"):
+        return False
+    git = ["git", "-C", path, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
+    subprocess.run(["git", "init", "-q", "-b", "main", path], check=True)
+    subprocess.run(git + ["commit", "-q", "--allow-empty", "-m", "Start"], check=True)
+    subprocess.run(git + ["branch", "menu"], check=True)
+    subprocess.run(git + ["tag", "v1.0"], check=True)
+    return True
+
+
 def main():
     if not shutil.which("tmux"):
         print("skip   tmux is not installed")
@@ -145,19 +168,24 @@ def main():
     try:
         os.mkdir(os.path.join(work, "odd dir"))
         os.mkdir(os.path.join(work, "other"))
-        failed = run_cases(work, "plain bash", "source " + shlex.quote(SCRIPT))
+        cases = CASES
+        skipped = not make_repo(os.path.join(work, "repo"))
+        if skipped:
+            print("skip   git is not installed: no branches after --since")
+        else:
+            cases = CASES + GIT_CASES
+        failed = run_cases(work, "plain bash", "source " + shlex.quote(SCRIPT), cases)
         # "--format=gn" then comes as one word, and so must its completion.
         failed += run_cases(work, "bash, '=' no word break",
                             "source %s && COMP_WORDBREAKS=${COMP_WORDBREAKS//=}" % shlex.quote(SCRIPT),
-                            WHOLE_WORDS)
-        skipped = False
+                            cases, WHOLE_WORDS)
         if os.path.exists(BASH_COMPLETION):
             # Found as bash-completion finds an installed script: by name,
             # in a completions directory on XDG_DATA_DIRS.
             completions = os.path.join(work, "share", "bash-completion", "completions")
             os.makedirs(completions)
             shutil.copy(SCRIPT, os.path.join(completions, "locale_keys"))
-            failed += run_cases(work, "bash-completion", "source " + BASH_COMPLETION)
+            failed += run_cases(work, "bash-completion", "source " + BASH_COMPLETION, cases)
         else:
             print("skip   bash-completion is not installed (Debian: bash-completion)")
             skipped = True

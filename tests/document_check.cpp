@@ -9,6 +9,7 @@
 
 #include "document/locale_document.h"
 #include "edit/placement.h"
+#include "history/key_texts.h"
 #include "locale_keys_core/check_run.h"
 #include "locale_keys_core/findings.h"
 #include "locale_keys_core/locale_file.h"
@@ -40,9 +41,10 @@ std::vector<size_t> FgetsPieceStarts(const std::string& path) {
   return starts;
 }
 
-// The position map (project/positions.h) and the fix planner's reading of
-// lines (edit/placement.h) cut the document's bytes with the one splitter:
-// both must agree with fgets's pieces and with the document's value lines.
+// The position map (project/positions.h), the fix planner's reading of
+// lines (edit/placement.h) and the history's reading of texts
+// (history/key_texts.h) cut the document's bytes with the one splitter:
+// each must agree with fgets's pieces and with the document's lines.
 std::string CompareSplitterUsers(const std::string& path, const locale_keys::LocaleDocument& doc) {
   const std::vector<size_t> starts = FgetsPieceStarts(path);
   const std::string& bytes = doc.bytes;
@@ -87,6 +89,11 @@ std::string CompareSplitterUsers(const std::string& path, const locale_keys::Loc
       begin = end;
     }
   }
+  // The history's fast reading of a version sees the document's texts: the
+  // first entry's value lines of each key, in order of first appearance.
+  const locale_keys::KeyTexts fast = locale_keys::KeyTexts::parse(bytes);
+  const locale_keys::KeyTexts read(doc);
+  if (fast.pairs() != read.pairs()) return "the history's texts differ from the document's";
   return "";
 }
 

@@ -10,7 +10,8 @@
 // and header line, in order) and the same open failure, and when the other
 // users of the piece splitter agree with them (the position map places
 // every piece where fgets finds it; the fix planner finds values in the
-// lines the document has them in); else what differs.
+// lines the document has them in; the history reads the document's texts);
+// else what differs.
 std::string CompareDocumentWithLoader(const std::string& path);
 
 #endif  // LOCALE_KEYS_TEST_TESTS_DOCUMENT_CHECK_H_

@@ -7,7 +7,7 @@ to, at the file's real line and column.
 
 Usage: editor_recipe_test.py TOOL_DIR SOURCE_DIR
 TOOL_DIR holds the built locale_keys (put first on PATH, as an install
-would). Exits 77 (skipped) when nvim is missing."""
+would). Exits 77 (skipped) when nvim is missing, or git for lint's part."""
 
 import json
 import os
@@ -101,7 +101,8 @@ def check_entries(root, qf, gnu, name, unjumpable=()):
             at = text[entry["col"] - 1:] if entry["col"] else text
             if rule == "missing-english-key":
                 ok = at.startswith(key + b'"')
-            elif rule in ("no-value", "unused-key", "too-many-keys", "duplicate-key", "stale-key"):
+            elif rule in ("no-value", "unused-key", "too-many-keys", "duplicate-key", "stale-key",
+                          "outdated-translation"):
                 ok = at.startswith(b"[" + key + b"]")
             elif rule.startswith("format-"):
                 ok = at.startswith(b"%")
@@ -144,12 +145,29 @@ def main():
         check("locales/gone.txt: error: " in gnu, "a missing translation's findings have no line")
         check_entries(root, qf, gnu, "check with a dangling link", {"locales/gone.txt"})
 
-        # lint's findings, the same way, on the shipped lint example.
+        # lint's findings, the same way, on the shipped lint example, in a
+        # git work tree: elsewhere lint's note that it has no history to
+        # read would be one more entry, a message.
+        if not shutil.which("git"):
+            print("skip   git is not installed: lint's findings are not checked")
+            return 1 if failed else 77
         root = os.path.join(work, "lint")
         shutil.copytree(os.path.join(SOURCE, "examples", "lint"), root)
+        # English's start item changes after German's was translated: an
+        # outdated-translation warning at German's entry.
+        git = ["git", "-C", root, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
+        subprocess.run(git[:3] + ["init", "-q"], check=True)
+        subprocess.run(git + ["add", "-A"], check=True)
+        subprocess.run(git + ["commit", "-q", "-m", "lint example"], check=True)
+        english = os.path.join(root, "locales", "en.txt")
+        with open(english) as f:
+            text = f.read()
+        with open(english, "w") as f:
+            f.write(text.replace("Start practice", "Start a session"))
         qf, gnu = make_in_nvim(root, set_line.replace(r"locale_keys\ check", r"locale_keys\ lint"),
                                work)
-        check("[format-mismatch]" in gnu and "[stale-key]" in gnu, "lint finds the example's faults")
+        check("[format-mismatch]" in gnu and "[stale-key]" in gnu and "[outdated-translation]" in gnu,
+              "lint finds the example's faults, and the outdated translation")
         check_entries(root, qf, gnu, "lint")
     if failed:
         print("%d check(s) failed" % len(failed))

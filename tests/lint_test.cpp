@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "git_repo.h"
 #include "project_tree.h"
 #include "test_util.h"
 
@@ -16,6 +17,10 @@ class LintTest : public ProjectTree {
  protected:
   void SetUp() override {
     ProjectTree::SetUp();
+    // lint reads the git history; in a repository without commits nothing
+    // is outdated, and no note about the history is printed.
+    if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+    GitRepo repo(root_);
     // One key of each kind: a format key, a plain text, and one the
     // application chooses at run time.
     Write("locales/en.txt", kEnglish);
@@ -255,7 +260,7 @@ TEST_F(LintTest, SarifWithLintRulesPassesValidation) {
   ASSERT_EQ(1, sarif.status);
   auto log = nlohmann::json::parse(sarif.out);
   const auto& run = log["runs"][0];
-  EXPECT_EQ(13u, run["tool"]["driver"]["rules"].size());
+  EXPECT_EQ(14u, run["tool"]["driver"]["rules"].size());
   std::vector<std::string> results;
   for (const auto& r : run["results"])
     results.push_back(r["ruleId"].get<std::string>() + " " + r["level"].get<std::string>() + " " +

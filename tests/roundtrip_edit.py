@@ -2,7 +2,8 @@
 """Reads and rewrites translators' files with tools nobody here wrote.
 
   roundtrip_edit.py po-dump FILE                 every entry as polib reads it, as JSON
-  roundtrip_edit.py po-edit FILE OUT EDITS.json  msgstr of each msgctxt in EDITS set by polib
+  roundtrip_edit.py po-edit FILE OUT EDITS.json  msgstr of each msgctxt in EDITS set by polib,
+                                                 and the message confirmed (fuzzy no more)
   roundtrip_edit.py xliff-edit FILE OUT EDITS.json  target of each unit in EDITS set by lxml
 
 Exit status 77 when polib or lxml is missing (the caller skips).
@@ -22,7 +23,8 @@ def po_dump(path):
     for e in polib.pofile(path, wrapwidth=0):
         entries.append({"msgctxt": e.msgctxt, "msgid": e.msgid, "msgstr": e.msgstr,
                         "occurrences": ["%s:%s" % o for o in e.occurrences],
-                        "flags": e.flags, "obsolete": bool(e.obsolete)})
+                        "flags": e.flags, "previous_msgid": e.previous_msgid,
+                        "obsolete": bool(e.obsolete)})
     json.dump(entries, sys.stdout, ensure_ascii=False)
 
 
@@ -31,6 +33,10 @@ def po_edit(path, out, edits):
     for e in po:
         if e.msgctxt in edits:
             e.msgstr = edits[e.msgctxt]
+            # Confirmed, as a PO editor marks a message it saves.
+            if "fuzzy" in e.flags:
+                e.flags.remove("fuzzy")
+            e.previous_msgid = None
     po.save(out)
 
 

@@ -6,13 +6,17 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "git_repo.h"
 #include "project_tree.h"
 #include "test_util.h"
 
@@ -44,6 +48,13 @@ std::string Shell(const std::string& dir, const std::string& command, int* statu
 
 class RoundTripTest : public ProjectTree {
  protected:
+  void SetUp() override {
+    ProjectTree::SetUp();
+    // export reads the git history; in a repository without commits nothing
+    // is outdated, and no note about the history is printed.
+    if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+    repo_ = std::make_unique<GitRepo>(root_);
+  }
   // Every file of the tree with a hash of its bytes, in name order.
   std::string Hashes() const {
     return Shell(root_, "find . -type f -print0 | sort -z | xargs -0 sha256sum");
@@ -75,6 +86,7 @@ class RoundTripTest : public ProjectTree {
   void CopyExample() {
     ASSERT_EQ(0, system(("cp -a '" LOCALE_KEYS_SOURCE_DIR "/examples/project/.' '" + root_ + "'").c_str()));
   }
+  std::unique_ptr<GitRepo> repo_;
 };
 
 TEST_F(RoundTripTest, ExampleChecksCleanWithMsgfmtAndPofilter) {
@@ -129,12 +141,12 @@ TEST_F(RoundTripTest, PolibReadsEveryFieldAsWritten) {
   ASSERT_EQ(0, status);
   nlohmann::json expected = nlohmann::json::parse(R"([
     {"msgctxt": "greet", "msgid": "Say \"hi\"\t\\ to café\n  second line", "msgstr": "",
-     "occurrences": ["src/déjà/c.c:1"], "flags": [], "obsolete": false},
+     "occurrences": ["src/déjà/c.c:1"], "flags": [], "previous_msgid": null, "obsolete": false},
     {"msgctxt": "count", "msgid": "%d of %s", "msgstr": "%d von %s",
-     "occurrences": ["src/déjà/c.c:3"], "flags": ["c-format"], "obsolete": false},
+     "occurrences": ["src/déjà/c.c:3"], "flags": ["c-format"], "previous_msgid": null, "obsolete": false},
     {"msgctxt": "pct", "msgid": "100% sure", "msgstr": "",
-     "occurrences": ["src/déjà/c.c:3"], "flags": ["no-c-format"], "obsolete": false},
-    {"msgctxt": "gone", "msgid": "weg", "msgstr": "weg", "occurrences": [], "flags": [], "obsolete": true}
+     "occurrences": ["src/déjà/c.c:3"], "flags": ["no-c-format"], "previous_msgid": null, "obsolete": false},
+    {"msgctxt": "gone", "msgid": "weg", "msgstr": "weg", "occurrences": [], "flags": [], "previous_msgid": null, "obsolete": true}
   ])");
   EXPECT_EQ(expected.dump(1), nlohmann::json::parse(dump).dump(1));
 }
@@ -222,6 +234,101 @@ TEST_F(RoundTripTest, FuzzyTextsAndWarnings) {
   EXPECT_RUN(RunCompanion({"import", "--include-fuzzy", "--write", "de.po"}), "",
              warnings + "locales/de.txt: 1 text changed, 1 entry added\n", 0);
   EXPECT_EQ("[a]\nA-neu\n[b]\nB-de\n", ReadFile(Path("locales/de.txt")));
+}
+
+// Translations older than English's text go out as needing review, with
+// the English they were made from, in files the tools read as such; import
+// leaves them out as it leaves out every fuzzy text, until a translator
+// confirms them.
+TEST_F(RoundTripTest, OutdatedTranslationsGoOutForReview) {
+  if (!Have("msgfmt") || !HaveEditTools()) GTEST_SKIP() << "needs gettext, polib and lxml";
+  CopyExample();
+  repo_->Commit("Olvessa");
+  std::string en = ReadFile(Path("locales/en.txt"));
+  en = Replace(en, "Start practice", "Start a session");
+  en = Replace(en, "%d of %d rounds left", "%d of %d rounds to go");
+  Write("locales/en.txt", en);
+  repo_->Commit("New English texts");
+  EXPECT_RUN(Export({}), "",
+             "out/de.po: 26 of 28 messages translated, 2 outdated\n"
+             "out/fr.po: 26 of 28 messages translated, 2 outdated\n"
+             "out/locale_keys.pot: 28 messages\n",
+             0);
+  const std::string de = ReadFile(Path("out/de.po"));
+  EXPECT_NE(std::string::npos,
+            de.find("#, fuzzy\n#| msgid \"Start practice\"\nmsgctxt \"menu_start\"\n"
+                    "msgid \"Start a session\"\nmsgstr \"\xc3\x9c" "bung beginnen\"\n"))
+      << de;
+  EXPECT_NE(std::string::npos,
+            de.find("#, fuzzy, c-format\n#| msgid \"%d of %d rounds left\"\nmsgctxt \"rounds_left\"\n"))
+      << de;
+  int status;
+  EXPECT_EQ("", Shell(root_, "msgfmt --check -o /dev/null out/de.po 2>&1", &status));
+  EXPECT_EQ(0, status);
+  // polib reads the flag and the previous msgid.
+  auto dump = nlohmann::json::parse(
+      Shell(root_, std::string(kPython) + " " + kEditScript + " po-dump out/de.po", &status));
+  ASSERT_EQ(0, status);
+  int fuzzy = 0;
+  for (const auto& e : dump) {
+    const std::vector<std::string> flags = e["flags"];
+    const bool is_fuzzy = std::find(flags.begin(), flags.end(), "fuzzy") != flags.end();
+    fuzzy += is_fuzzy;
+    if (e["msgctxt"] == "menu_start") {
+      EXPECT_TRUE(is_fuzzy);
+      EXPECT_EQ("Start practice", e["previous_msgid"]);
+    } else if (e["msgctxt"] == "rounds_left") {
+      EXPECT_EQ((std::vector<std::string>{"fuzzy", "c-format"}), flags);
+      EXPECT_EQ("%d of %d rounds left", e["previous_msgid"]);
+    } else {
+      EXPECT_TRUE(e["previous_msgid"].is_null()) << e.dump();
+    }
+  }
+  EXPECT_EQ(2, fuzzy);
+
+  // Back unchanged: skipped as fuzzy; taken, it changes nothing.
+  EXPECT_RUN(Import({"out/de.po"}), "",
+             "out/de.po: 2 fuzzy texts skipped (--include-fuzzy imports them)\n", 0);
+  EXPECT_RUN(RunCompanion({"import", "--include-fuzzy", "out/de.po"}), "", "", 0);
+  // A translator's new text, confirmed: taken, and current from then on.
+  WriteFile(base_ + "/edits.json", "{\"menu_start\": \"Sitzung beginnen\"}");
+  ASSERT_EQ(0, system(("cd '" + root_ + "' && " + kPython + " " + kEditScript +
+                       " po-edit out/de.po de.po ../edits.json")
+                          .c_str()));
+  EXPECT_RUN(Import({"de.po"}, true), "",
+             "de.po: 1 fuzzy text skipped (--include-fuzzy imports them)\n"
+             "locales/de.txt: 1 text changed, 0 entries added\n",
+             0);
+  RunResult lint = RunCompanion({"lint", "--format=json"});
+  // German's start item is current now (line 4), French's is not.
+  EXPECT_EQ(std::string::npos, lint.out.find("\"path\":\"locales/de.txt\",\"line\":4,")) << lint.out;
+  EXPECT_NE(std::string::npos, lint.out.find("\"path\":\"locales/fr.txt\",\"line\":4,")) << lint.out;
+
+  // XLIFF: the states that need review, a note, and the schemas still pass.
+  struct stat st;
+  if (!Have("xmllint") || stat((std::string(kSchemas) + "/xml.xsd").c_str(), &st) != 0)
+    GTEST_SKIP() << "needs xmllint and the schemas of php-symfony-translation";
+  const std::string env = "XML_CATALOG_FILES='" + Catalog() + "' ";
+  const std::vector<std::tuple<std::string, std::string, std::string>> formats = {
+      {"xliff", "xliff-core-1.2-strict.xsd",
+       "<target state=\"needs-review-translation\">Encore %d tours sur %d</target>\n"
+       "        <note from=\"locale_keys\">Outdated: the translation was made for an older "
+       "English text: %d of %d rounds left</note>\n"},
+      {"xliff2", "xliff-core-2.0.xsd",
+       "        <note category=\"outdated\" appliesTo=\"target\">Outdated: the translation "
+       "was made for an older English text: %d of %d rounds left</note>\n"
+       "      </notes>\n      <segment state=\"initial\">\n"}};
+  for (const auto& [format, schema, marked] : formats) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(0, Export({"--format=" + format, "fr"}).status);
+    EXPECT_NE(std::string::npos, ReadFile(Path("out/fr.xlf")).find(marked));
+    EXPECT_EQ("out/fr.xlf validates\n",
+              Shell(root_, env + "xmllint --noout --nonet --schema " + kSchemas + "/" + schema +
+                               " out/fr.xlf 2>&1", &status));
+    EXPECT_EQ(0, status);
+    EXPECT_RUN(Import({"out/fr.xlf"}), "",
+               "out/fr.xlf: 2 fuzzy texts skipped (--include-fuzzy imports them)\n", 0);
+  }
 }
 
 TEST_F(RoundTripTest, NewLanguageListedInTheIndex) {

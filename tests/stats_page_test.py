@@ -5,14 +5,16 @@ page did not write (a key that looks like markup stays text); at every
 viewport width from a phone's to a desktop's, with every key list open, no
 element may reach past the viewport or hold content wider than its box (no
 horizontal scroll bar, nothing clipped); and a screenshot must not be
-blank. It checks a page of long and hostile names and the page of the
-shipped example, examples/progress.
+blank. It checks a page of long and hostile names, with a git history that
+makes some translations outdated, and the page of the shipped example,
+examples/progress.
 
 Usage: stats_page_test.py LOCALE_KEYS_BINARY
        stats_page_test.py LOCALE_KEYS_BINARY --screenshot OUT.png
 The second form takes the README's picture: the whole page of
 examples/progress as it opens, 900 px wide and as tall as the page.
-Exits 77 (skipped) where Chromium is not installed."""
+Exits 77 (skipped) where Chromium is not installed, or git (after the
+checks it can make without outdated translations)."""
 
 import base64
 import fcntl
@@ -34,8 +36,9 @@ EXAMPLE = os.path.join(SOURCE, "examples", "progress")
 LONG_LANGUAGE = "sr_Latn_" + "x" * 70
 LONG_KEY = "tutorial_" + "y" * 110
 LANGUAGES = ["de", "fr", "pt_BR", "ja", "x<b>y", LONG_LANGUAGE]
-# A small phone, the narrow layout's widest, the table's narrowest, a desktop.
-WIDTHS = [320, 420, 768, 769, 1200]
+# A small phone, the narrow layout's widest, the table's narrowest, the
+# closer table's widest, the wide table's narrowest, a desktop.
+WIDTHS = [320, 420, 768, 769, 896, 897, 1200]
 SHOT_WIDTH = 900
 failed = []
 
@@ -170,6 +173,26 @@ def make_project(root):
                     value = "%s (%s)" % (k, lang)
                 f.write("[%s]\n%s\n" % (k, value))
             f.write("[%s_old]\nx\n" % LONG_KEY)  # stale
+    if not shutil.which("git"):
+        return False
+    # A history in which English changes two texts after the translations:
+    # their translated entries are outdated, the fifth part of the bars.
+    env = dict(os.environ, GIT_CONFIG_GLOBAL="/dev/null", GIT_CONFIG_NOSYSTEM="1",
+               GIT_AUTHOR_NAME="Test", GIT_AUTHOR_EMAIL="test@example.invalid",
+               GIT_COMMITTER_NAME="Test", GIT_COMMITTER_EMAIL="test@example.invalid")
+    git = lambda *args: subprocess.run(["git", "-C", root] + list(args), env=env, check=True,
+                                       capture_output=True)
+    git("init", "-q")
+    git("add", "-A")
+    git("commit", "-q", "-m", "Translations")
+    english = os.path.join(root, "locales", "en.txt")
+    with open(english) as f:
+        text = f.read()
+    with open(english, "w") as f:
+        f.write(text.replace("breath_in text", "breath_in, new text")
+                .replace("theme_sky text", "theme_sky, new text"))
+    git("commit", "-q", "-a", "-m", "New English texts")
+    return True
 
 
 def stats_page(root, out):
@@ -291,6 +314,7 @@ def main():
         return 77
     work = tempfile.mkdtemp(prefix="lkt-stats-page.")
     chrome = None
+    history = False
     try:
         chrome = Browser(exe, os.path.join(work, "profile"))
         example = stats_page(EXAMPLE, os.path.join(work, "example.html"))
@@ -301,7 +325,9 @@ def main():
             return 1 if failed else 0
 
         root = os.path.join(work, "project")
-        make_project(root)
+        history = make_project(root)
+        if not history:
+            print("skip   git is not installed: no outdated translations on the page")
         page = stats_page(root, os.path.join(work, "stats.html"))
         chrome.load(page, 1200, 900)
         parser = Text()
@@ -330,6 +356,11 @@ def main():
         green = any(abs(c[0] - 0x2e) < 8 and abs(c[1] - 0x9d) < 8 and abs(c[2] - 0x6a) < 8
                     for c in colors)
         check(green, "the bars are drawn (the translated color is there)")
+        if history:
+            check("Outdated (English changed since)" in text, "the key lists name outdated keys")
+            purple = any(abs(c[0] - 0x7b) < 8 and abs(c[1] - 0x61) < 8 and abs(c[2] - 0xc9) < 8
+                         for c in colors)
+            check(purple, "the bars show outdated translations (their color is there)")
     finally:
         if chrome:
             chrome.close()
@@ -338,7 +369,7 @@ def main():
         print("%d check(s) failed" % len(failed))
         return 1
     print("all page checks passed")
-    return 0
+    return 0 if history else 77
 
 
 if __name__ == "__main__":

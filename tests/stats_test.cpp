@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "git_repo.h"
 #include "project_tree.h"
 #include "test_util.h"
 
@@ -12,6 +13,10 @@ class StatsTest : public ProjectTree {
  protected:
   void SetUp() override {
     ProjectTree::SetUp();
+    // stats reads the git history; in a repository without commits nothing
+    // is outdated, and no note about the history is printed.
+    if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+    GitRepo repo(root_);
     Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n[d]\nD\n[e]\nE\n");
   }
 };
@@ -44,11 +49,13 @@ TEST_F(StatsTest, FiguresAddUpAndNameTheirKeys) {
       "path": "locales/broken�.txt",
       "language": "broken�",
       "translated": 0,
+      "outdated": 0,
       "missing": 7,
       "no_value": 0,
       "same_as_english": 0,
       "stale": 0,
       "percent": 0.0,
+      "outdated_keys": [],
       "missing_keys": [
         "a",
         "b",
@@ -66,11 +73,13 @@ TEST_F(StatsTest, FiguresAddUpAndNameTheirKeys) {
       "path": "locales/de.txt",
       "language": "de",
       "translated": 2,
+      "outdated": 0,
       "missing": 2,
       "no_value": 1,
       "same_as_english": 2,
       "stale": 1,
       "percent": 28.5,
+      "outdated_keys": [],
       "missing_keys": [
         "d",
         "e"
@@ -90,11 +99,13 @@ TEST_F(StatsTest, FiguresAddUpAndNameTheirKeys) {
       "path": "locales/fr.txt",
       "language": "fr",
       "translated": 6,
+      "outdated": 0,
       "missing": 0,
       "no_value": 0,
       "same_as_english": 1,
       "stale": 0,
       "percent": 85.7,
+      "outdated_keys": [],
       "missing_keys": [],
       "no_value_keys": [],
       "same_as_english_keys": [
@@ -109,7 +120,8 @@ TEST_F(StatsTest, FiguresAddUpAndNameTheirKeys) {
   auto doc = nlohmann::json::parse(r.out);
   for (const auto& t : doc["translations"])
     EXPECT_EQ(7, t["translated"].get<int>() + t["same_as_english"].get<int>() +
-                     t["missing"].get<int>() + t["no_value"].get<int>());
+                     t["outdated"].get<int>() + t["missing"].get<int>() +
+                     t["no_value"].get<int>());
 
   // Missing means what the test reports missing.
   RunResult test = RunTool(root_);
@@ -127,12 +139,12 @@ TEST_F(StatsTest, FiguresAddUpAndNameTheirKeys) {
   EXPECT_RUN(RunCompanion({"stats"}),
              "English: 7 keys in locales/en.txt\n"
              "\n"
-             "language  translated  same  no value  missing  stale   done\n"
-             "broken?            0     0         0        7      0   0.0%  ....................\n"
-             "de                 2     2         1        2      1  28.5%  #####...............\n"
-             "fr                 6     1         0        0      0  85.7%  #################...\n"
-             "---------------------------------------------------------------------------------\n"
-             "total              8     3         1        9      1  38.0%  #######.............\n",
+             "language  translated  same  outdated  no value  missing  stale   done\n"
+             "broken?            0     0         0         0        7      0   0.0%  ....................\n"
+             "de                 2     2         0         1        2      1  28.5%  #####...............\n"
+             "fr                 6     1         0         0        0      0  85.7%  #################...\n"
+             "-------------------------------------------------------------------------------------------\n"
+             "total              8     3         0         1        9      1  38.0%  #######.............\n",
              "", 0);
   EXPECT_NE(
       std::string::npos,
@@ -140,6 +152,7 @@ TEST_F(StatsTest, FiguresAddUpAndNameTheirKeys) {
           .out.find(
               "<td class=\"done\">28.5%</td><td class=\"figure\" data-label=\"Translated\">2</td>"
               "<td class=\"figure\" data-label=\"Same as English\">2</td>"
+              "<td class=\"figure\" data-label=\"Outdated\">0</td>"
               "<td class=\"figure\" data-label=\"No value\">1</td>"
               "<td class=\"figure\" data-label=\"Missing\">2</td>"
               "<td class=\"figure\" data-label=\"Stale\">1</td></tr>"));
@@ -167,11 +180,11 @@ TEST_F(StatsTest, TextTable) {
   EXPECT_RUN(RunCompanion({"stats"}),
              "English: 5 keys in locales/en.txt\n"
              "\n"
-             "language  translated  same  no value  missing  stale    done\n"
-             "de                 1     1         1        2      1   20.0%  ####................\n"
-             "pt_BR              5     0         0        0      0  100.0%  ####################\n"
-             "----------------------------------------------------------------------------------\n"
-             "total              6     1         1        2      1   60.0%  ############........\n",
+             "language  translated  same  outdated  no value  missing  stale    done\n"
+             "de                 1     1         0         1        2      1   20.0%  ####................\n"
+             "pt_BR              5     0         0         0        0      0  100.0%  ####################\n"
+             "--------------------------------------------------------------------------------------------\n"
+             "total              6     1         0         1        2      1   60.0%  ############........\n",
              "", 0);
 }
 
@@ -185,10 +198,10 @@ TEST_F(StatsTest, FilledByFixIsNotComplete) {
   EXPECT_RUN(RunCompanion({"stats"}),
              "English: 3 keys in locales/en.txt\n"
              "\n"
-             "language  translated  same  no value  missing  stale   done\n"
-             "de                 1     2         0        0      0  33.3%  ######..............\n"
-             "---------------------------------------------------------------------------------\n"
-             "total              1     2         0        0      0  33.3%  ######..............\n",
+             "language  translated  same  outdated  no value  missing  stale   done\n"
+             "de                 1     2         0         0        0      0  33.3%  ######..............\n"
+             "-------------------------------------------------------------------------------------------\n"
+             "total              1     2         0         0        0      0  33.3%  ######..............\n",
              "", 0);
   std::string page = RunCompanion({"stats", "--format=html"}).out;
   EXPECT_NE(
@@ -210,18 +223,21 @@ TEST_F(StatsTest, PageListsWhatIsLeftStaleKeysToo) {
         "<tr><td class=\"name\" title=\"locales/pt.txt\">pt</td>",
         "<td class=\"done\">100.0%</td><td class=\"figure\" data-label=\"Translated\">5</td>"
         "<td class=\"figure\" data-label=\"Same as English\">0</td>"
+        "<td class=\"figure\" data-label=\"Outdated\">0</td>"
         "<td class=\"figure\" data-label=\"No value\">0</td>"
         "<td class=\"figure\" data-label=\"Missing\">0</td>"
         "<td class=\"figure\" data-label=\"Stale\">1</td></tr>\n"
         "<tr><td class=\"name\" title=\"locales/sv.txt\">sv</td>",
         "<td class=\"done\">0.0%</td><td class=\"figure\" data-label=\"Translated\">0</td>"
         "<td class=\"figure\" data-label=\"Same as English\">1</td>"
+        "<td class=\"figure\" data-label=\"Outdated\">0</td>"
         "<td class=\"figure\" data-label=\"No value\">1</td>"
         "<td class=\"figure\" data-label=\"Missing\">3</td>"
         "<td class=\"figure\" data-label=\"Stale\">1</td></tr>\n</tbody>",
         "<tfoot><tr><td class=\"name\">Total</td>",
         "<td class=\"done\">66.6%</td><td class=\"figure\" data-label=\"Translated\">10</td>"
         "<td class=\"figure\" data-label=\"Same as English\">1</td>"
+        "<td class=\"figure\" data-label=\"Outdated\">0</td>"
         "<td class=\"figure\" data-label=\"No value\">1</td>"
         "<td class=\"figure\" data-label=\"Missing\">3</td>"
         "<td class=\"figure\" data-label=\"Stale\">2</td></tr>\n</tfoot>",

@@ -35,15 +35,6 @@ std::unordered_map<std::string, const LocaleEntry*> first_entries(const LocaleDo
 
 }  // namespace
 
-std::string entry_text(const LocaleEntry& entry) {
-  std::string text;
-  for (size_t i = 0; i < entry.values.size(); i++) {
-    if (i > 0) text += '\n';
-    text += entry.values[i];
-  }
-  return text;
-}
-
 std::string unexportable(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     unsigned char ascii = (unsigned char)text[i];

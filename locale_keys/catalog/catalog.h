@@ -8,6 +8,8 @@
 #ifndef LOCALE_KEYS_CATALOG_CATALOG_H_
 #define LOCALE_KEYS_CATALOG_CATALOG_H_
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,12 @@ struct TargetCatalog {
   // Keys English lacks, with the translation's text: written as obsolete
   // messages where the format has them.
   std::vector<std::pair<std::string, std::string>> obsolete;
+  // The targets made for an English text older than today's (the git
+  // history's outdated entries), by index into the messages: each with the
+  // English text it was made from, or none where English lacked the key
+  // then. Written as needing review.
+  std::map<size_t, std::optional<std::string>> outdated;
 };
-
-// The text of `entry`: its value lines joined with "\n".
-std::string entry_text(const LocaleEntry& entry);
 
 // Why `text` cannot go into an exported file ("is not valid UTF-8", "holds
 // the control character U+0001"), or "" when it can. Tabs and carriage

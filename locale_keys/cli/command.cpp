@@ -33,6 +33,12 @@ int run_parsed(const Command& command, const CommandLine& line) {
   static char err_buffer[1 << 16];
   if (request.print_findings) setvbuf(stderr, err_buffer, _IOFBF, sizeof err_buffer);
   std::unique_ptr<ProjectView> view = ProjectView::build(request);
+  // --since names no commit the history has: as a -C directory that
+  // cannot be entered, nothing else is done.
+  if (!view->history_error().empty()) {
+    fprintf(stderr, "locale_keys: %s\n", view->history_error().c_str());
+    return kExitUsage;
+  }
   return command.run(line, view.get());
 }
 
@@ -52,6 +58,16 @@ void add_format_option(CLI::App* command, CommandLine* line, const std::vector<s
   command->add_option("--format", line->format, help)
       ->type_name("FORMAT")
       ->check(CLI::IsMember(names));
+}
+
+void add_since_option(CLI::App* command, CommandLine* line, const std::string& help) {
+  command->add_option("--since", line->since, help)
+      ->type_name("REF")
+      ->check(CLI::Validator(
+          [](std::string& ref) {
+            return ref.empty() ? std::string("an empty REF names no commit") : "";
+          },
+          ""));
 }
 
 int run_command_line(int argc, char** argv, const std::vector<Command>& commands) {

@@ -1,6 +1,6 @@
 // The commands of locale_keys as rows of one table (main.cpp), and what they
 // share: the options every command that reads a project declares alike (-C,
-// --format), and the run of a command line: its usage errors, the project
+// --format, --since), and the run of a command line: its usage errors, the project
 // entered and its view built once, the command run, and its output checked
 // for write errors.
 #ifndef LOCALE_KEYS_CLI_COMMAND_H_
@@ -23,6 +23,7 @@ struct CommandLine {
   std::string dir = ".";                    // -C DIR: the project root
   const CLI::Option* dir_option = nullptr;  // -C as declared, to tell whether it was given
   std::string format;                       // --format, for the commands that have one
+  std::string since;                        // --since REF, for the commands that have it; "": none
 
   // True when -C was given.
   bool dir_given() const;
@@ -32,8 +33,8 @@ struct CommandLine {
 struct Command {
   const char* name;
   // Declares the command on `app` with its help, footer and options: the
-  // shared ones into `line` (add_dir_option, add_format_option), its own
-  // kept by the command.
+  // shared ones into `line` (add_dir_option, add_format_option,
+  // add_since_option), its own kept by the command.
   CLI::App* (*add_options)(CLI::App* app, CommandLine* line);
   // What the command needs of the project once its options are parsed:
   // ViewRequest::needs is kNothing (it finds its own project), kEnglish, or
@@ -54,6 +55,11 @@ void add_dir_option(CLI::App* command, CommandLine* line, const char* help = kDi
 // `fallback` when it is not given.
 void add_format_option(CLI::App* command, CommandLine* line, const std::vector<std::string>& names,
                        const std::string& fallback, const std::string& help);
+
+// Declares --since REF on `command`, into line->since, for the commands
+// that judge translations against the git history: `help` says what it
+// keeps.
+void add_since_option(CLI::App* command, CommandLine* line, const std::string& help);
 
 // Runs locale_keys with the arguments `argv` and the `commands` of main's
 // table: reads the command line (a usage error is one line on standard

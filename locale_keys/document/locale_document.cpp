@@ -51,6 +51,15 @@ void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
   if (current) current->end = size;
 }
 
+std::string entry_text(const LocaleEntry& entry) {
+  std::string text;
+  for (size_t i = 0; i < entry.values.size(); i++) {
+    if (i > 0) text += '\n';
+    text += entry.values[i];
+  }
+  return text;
+}
+
 bool read_locale_document(const std::string& path, LocaleDocument* doc) {
   doc->path = path;
   doc->bytes.clear();

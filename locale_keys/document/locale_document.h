@@ -53,6 +53,10 @@ bool read_regular_file(const std::string& path, std::string* bytes);
 // Splits `bytes` into entries as read_locale_document does.
 void parse_locale_document(const std::string& bytes, LocaleDocument* doc);
 
+// The text of `entry`: its value lines joined with "\n". The blank and
+// "---" lines of an entry are layout, not text.
+std::string entry_text(const LocaleEntry& entry);
+
 }  // namespace locale_keys
 
 #endif  // LOCALE_KEYS_DOCUMENT_LOCALE_DOCUMENT_H_

@@ -15,6 +15,7 @@
 #include "catalog/catalog.h"
 #include "edit/atomic_write.h"
 #include "exit_status.h"
+#include "history/outdated_check.h"
 #include "locale_keys_core/locale_format.h"
 #include "po/po_writer.h"
 #include "xliff/xliff_writer.h"
@@ -69,6 +70,19 @@ struct Job {
   std::string error;
 };
 
+// Marks the targets of `catalog` that the history finds outdated
+// (`outdated`, the translation's entries), where they were exported: each
+// with the English text it was made from.
+void mark_outdated(const std::vector<OutdatedEntry>& outdated,
+                   const std::unordered_map<std::string, size_t>& message_at,
+                   TargetCatalog* catalog) {
+  for (const auto& [key, entry] : outdated_by_key(outdated)) {
+    auto at = message_at.find(key);
+    if (at != message_at.end() && !catalog->targets[at->second].empty())
+      catalog->outdated.emplace(at->second, entry->translated_from);
+  }
+}
+
 }  // namespace
 
 std::string export_file_name(const std::string& language, ExportFormat format) {
@@ -121,6 +135,11 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   const std::vector<SourceMessage> messages = source_messages(english, sites, &warnings);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
+  std::unordered_map<std::string, size_t> message_at;  // key -> index into the messages
+  for (size_t i = 0; i < messages.size(); i++) message_at.emplace(messages[i].key, i);
+  // Why the history could not tell which translations are outdated.
+  for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
+
   std::unique_ptr<PoWriter> po;
   std::unique_ptr<XliffWriter> xliff;
   if (options.format == ExportFormat::kPo)
@@ -145,11 +164,15 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
       }
       TargetCatalog catalog =
           target_catalog(t.document(), t.language, english, messages, &job.warnings);
+      mark_outdated(view.outdated(t.path), message_at, &catalog);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
       for (const std::string& t : catalog.targets) translated += !t.empty();
+      translated -= (int)catalog.outdated.size();
       job.summary = std::to_string(translated) + " of " + std::to_string(messages.size()) +
                     " messages translated";
+      if (!catalog.outdated.empty())
+        job.summary += ", " + std::to_string(catalog.outdated.size()) + " outdated";
       if (po && !catalog.obsolete.empty())
         job.summary += ", " + std::to_string(catalog.obsolete.size()) + " obsolete";
     }

@@ -21,8 +21,9 @@ struct ExportOptions {
 };
 
 // Exports the project of `view` (English as the test loads it, the
-// translations and the call sites): warnings and
-// one line per written file on standard error. Returns the exit status: 0
+// translations, the call sites, and the history's outdated entries, which
+// are marked as needing review): warnings, the history's notes and one line
+// per written file on standard error. Returns the exit status: 0
 // once written; 1 when English cannot be the source or a file cannot be
 // written; 2 for a language the project has no translation for.
 int run_export(const ProjectView& view, const ExportOptions& options);

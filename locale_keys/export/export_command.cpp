@@ -46,6 +46,7 @@ ViewRequest export_needs(const CommandLine&) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
   request.call_sites = true;
+  request.history = true;  // outdated translations are exported as needing review
   request.threads = parsed.threads;
   return request;
 }

@@ -11,7 +11,7 @@ namespace locale_keys {
 // (-C, --format, -o, --no-location, LANG...) on `app`.
 CLI::App* add_export_command(CLI::App* app, CommandLine* line);
 // What it needs of the project: English and the translations, with every call
-// site.
+// site and the translations judged against the history.
 ViewRequest export_needs(const CommandLine& line);
 // Writes the translators' files; returns the exit status.
 int run_export_command(const CommandLine& line, const ProjectView* view);

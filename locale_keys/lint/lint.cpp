@@ -3,12 +3,14 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "document/locale_document.h"
 #include "exit_status.h"
+#include "history/outdated_check.h"
 #include "locale_keys_core/test_run.h"
 #include "text/printf_format.h"
 #include "text/suggest.h"
@@ -110,9 +112,18 @@ void lint_values(LintRun* run, const ProjectView& view) {
   english.format_keys = view.format_keys();
   lint_document(run, view.english(), &english, true);
 
-  // The translations, as the test selects and orders them.
-  for (const TranslationView& t : view.translations())
-    if (t.readable) lint_document(run, t.document(), &english, false);
+  // The translations, as the test selects and orders them: each one's
+  // entries, then those the history finds outdated.
+  for (const TranslationView& t : view.translations()) {
+    if (!t.readable) continue;
+    lint_document(run, t.document(), &english, false);
+    for (const OutdatedEntry& entry : view.outdated(t.path)) {
+      Finding f = make_finding(Rule::kOutdatedTranslation, t.path, entry.line, 0, entry.key,
+                               outdated_detail(entry));
+      f.fields = outdated_fields(entry);
+      run->add(f);
+    }
+  }
 }
 
 }  // namespace
@@ -128,10 +139,16 @@ int run_lint(const ProjectView& view, Format format, bool strict) {
   }
   const size_t from_test = run.findings.size();
   if (view.reached()) lint_values(&run, view);
-  std::vector<Finding> own(run.findings.begin() + (long)from_test, run.findings.end());
+  // Lint's own findings are placed apart and moved, not copied, there and
+  // back: with a long history the outdated ones alone can be many thousands.
+  std::vector<Finding> own(std::make_move_iterator(run.findings.begin() + (long)from_test),
+                           std::make_move_iterator(run.findings.end()));
   view.locate(&own);
-  std::copy(own.begin(), own.end(), run.findings.begin() + (long)from_test);
+  std::move(own.begin(), own.end(), run.findings.begin() + (long)from_test);
 
+  // Why the history said nothing, for people: before the findings.
+  if (format == Format::kText || format == Format::kGnu)
+    for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
   auto writer = make_writer(format, tool_info(all_rules()), stdout, stderr);
   for (const Finding& f : run.findings) writer->add(f);
   writer->finish();

@@ -8,10 +8,10 @@
 namespace locale_keys {
 
 // The row of `lint` in main's table. Declares the command and its options
-// (-C, --format, --strict) on `app`.
+// (-C, --format, --strict, --since) on `app`.
 CLI::App* add_lint_command(CLI::App* app, CommandLine* line);
 // What it needs of the project: the test's whole run, with the documents lint
-// reads the values from.
+// reads the values from, and the translations judged against the history.
 ViewRequest lint_needs(const CommandLine& line);
 // Writes the test's findings and lint's; returns the exit status.
 int run_lint_command(const CommandLine& line, const ProjectView* view);

@@ -45,6 +45,8 @@ ordered_json result(const Finding& f, int rule_index) {
   if (!text.empty() && text.back() != '.' && text.back() != '?') text += '.';
   r["message"] = {{"text", text}};
   r["locations"] = ordered_json::array({location});
+  for (const auto& [name, value] : f.fields)
+    r["properties"][name] = value ? ordered_json(*value) : ordered_json(nullptr);
   return r;
 }
 

@@ -48,6 +48,8 @@ std::string json_line(const Finding& f) {
   j["key"] = f.key ? ordered_json(*f.key) : ordered_json(nullptr);
   j["message"] = f.message;
   if (f.suggestion) j["suggestion"] = *f.suggestion;
+  for (const auto& [name, value] : f.fields)
+    j[name] = value ? ordered_json(*value) : ordered_json(nullptr);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

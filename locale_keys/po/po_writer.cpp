@@ -103,19 +103,34 @@ PoWriter::PoWriter(const std::vector<SourceMessage>& messages, const std::string
     : project_(project) {
   shared_.reserve(messages.size());
   for (const SourceMessage& m : messages) {
-    std::string text = "\n" + references(m.references);
-    if (m.format == FormatFlag::kCFormat) text += "#, c-format\n";
-    if (m.format == FormatFlag::kNoCFormat) text += "#, no-c-format\n";
-    text += po_string("", "msgctxt", m.key);
-    text += po_string("", "msgid", m.text);
-    shared_.push_back(std::move(text));
+    Shared shared;
+    shared.references = "\n" + references(m.references);
+    if (m.format == FormatFlag::kCFormat) shared.format = "c-format";
+    if (m.format == FormatFlag::kNoCFormat) shared.format = "no-c-format";
+    shared.source = po_string("", "msgctxt", m.key) + po_string("", "msgid", m.text);
+    shared_.push_back(std::move(shared));
   }
 }
 
 std::string PoWriter::write(const TargetCatalog* catalog) const {
   std::string out = header(project_, catalog ? catalog->language : "");
   for (size_t i = 0; i < shared_.size(); i++) {
-    out += shared_[i];
+    const Shared& shared = shared_[i];
+    out += shared.references;
+    // An outdated translation is fuzzy, with the English it was made from
+    // as gettext's previous msgid, as msgmerge marks a message whose msgid
+    // changed.
+    const std::optional<std::string>* previous = nullptr;  // set for an outdated translation
+    if (catalog) {
+      auto outdated = catalog->outdated.find(i);
+      if (outdated != catalog->outdated.end()) previous = &outdated->second;
+    }
+    if (previous)
+      out += "#, fuzzy" + (shared.format.empty() ? "" : ", " + shared.format) + "\n";
+    else if (!shared.format.empty())
+      out += "#, " + shared.format + "\n";
+    if (previous && *previous) out += po_string("#| ", "msgid", **previous);
+    out += shared.source;
     out += po_string("", "msgstr", catalog ? catalog->targets[i] : "");
   }
   if (catalog) {

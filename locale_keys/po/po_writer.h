@@ -1,7 +1,9 @@
 // Writes catalogs as gettext PO files: one message per English key, the key
 // as msgctxt, English as msgid, the translation as msgstr; call sites as
-// `#:` references, printf use as `#, c-format` / `#, no-c-format`; keys
-// English lacks as obsolete (`#~`) messages.
+// `#:` references, printf use as `#, c-format` / `#, no-c-format`; an
+// outdated translation as `#, fuzzy` with the English it was made from as
+// the previous msgid (`#| msgid`); keys English lacks as obsolete (`#~`)
+// messages.
 #ifndef LOCALE_KEYS_PO_PO_WRITER_H_
 #define LOCALE_KEYS_PO_PO_WRITER_H_
 
@@ -23,8 +25,15 @@ class PoWriter {
   std::string write(const TargetCatalog* catalog) const;
 
  private:
+  // What every file of an export writes of one message.
+  struct Shared {
+    std::string references;  // its `#:` lines
+    std::string format;      // its format flag ("c-format"), or ""
+    std::string source;      // its msgctxt and msgid
+  };
+
   std::string project_;
-  std::vector<std::string> shared_;  // per message: comments, msgctxt and msgid
+  std::vector<Shared> shared_;
 };
 
 // `keyword` and `text` as a PO string: escaped, one quoted line per text

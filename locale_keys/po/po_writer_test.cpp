@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_util.h"
+
 namespace locale_keys {
 namespace {
 
@@ -39,11 +41,31 @@ std::string Expected(const std::string& language, const std::string& a, const st
 TEST(PoWriterTest, TemplateAndTranslation) {
   PoWriter writer(Messages(), "olvessa");
   EXPECT_EQ(Expected("", "msgstr \"\"\n", "msgstr \"\"\n", "msgstr \"\"\n"), writer.write(nullptr));
-  TargetCatalog de{"de", "locales/de.txt", {"Sag \"hi\"", "", "100 % sicher"}, {{"old", "alt\nzwei"}}};
+  TargetCatalog de{
+      "de", "locales/de.txt", {"Sag \"hi\"", "", "100 % sicher"}, {{"old", "alt\nzwei"}}, {}};
   EXPECT_EQ(Expected("de", "msgstr \"Sag \\\"hi\\\"\"\n", "msgstr \"\"\n", "msgstr \"100 % sicher\"\n") +
                 "\n#~ msgctxt \"old\"\n#~ msgid \"\"\n#~ \"alt\\n\"\n#~ \"zwei\"\n"
                 "#~ msgstr \"\"\n#~ \"alt\\n\"\n#~ \"zwei\"\n",
             writer.write(&de));
+}
+
+TEST(PoWriterTest, OutdatedTranslationsAreFuzzyWithThePreviousMsgid) {
+  // a was made for older English text of two lines, b before English had
+  // the key; c is current.
+  PoWriter writer(Messages(), "olvessa");
+  TargetCatalog de{"de",
+                   "locales/de.txt",
+                   {"Sag hi", "%d von %s", "100 % sicher"},
+                   {},
+                   {{0, "Say hi\nthere"}, {1, std::nullopt}}};
+  std::string expected =
+      Expected("de", "msgstr \"Sag hi\"\n", "msgstr \"%d von %s\"\n", "msgstr \"100 % sicher\"\n");
+  expected = Replace(expected, "\nmsgctxt \"a\"",
+                     "\n#, fuzzy\n#| msgid \"\"\n#| \"Say hi\\n\"\n#| \"there\"\nmsgctxt \"a\"");
+  expected = Replace(expected, "#, c-format\n", "#, fuzzy, c-format\n");
+  EXPECT_EQ(expected, writer.write(&de));
+  // The template has no translations, so nothing in it is outdated.
+  EXPECT_EQ(std::string::npos, writer.write(nullptr).find("fuzzy"));
 }
 
 TEST(PoWriterTest, NamesShownAsUtf8) {

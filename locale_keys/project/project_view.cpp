@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 
+#include "history/outdated_check.h"
 #include "locale_keys_core/locale_file.h"
 #include "locale_keys_core/test_run.h"
 #include "locale_keys_core/translations.h"
@@ -33,7 +34,9 @@ LocaleDocument TranslationView::document() const {
   return doc;
 }
 
-ProjectView::ProjectView(ViewRequest request) : request_(std::move(request)) {}
+ProjectView::ProjectView(ViewRequest request) : request_(std::move(request)) {
+  if (request_.history) request_.documents = true;  // the history reads every translation's texts
+}
 
 ProjectView::~ProjectView() = default;
 
@@ -44,6 +47,10 @@ std::unique_ptr<ProjectView> ProjectView::build(const ViewRequest& request) {
 }
 
 void ProjectView::run_checks() {
+  // The history first: a --since that names no commit is a usage error,
+  // whatever the checks find.
+  OutdatedCheck history;
+  if (request_.history && !history.open(request_.since, &history_error_)) request_.history = false;
   run_.reset(check_run_new(stderr));
   if (!run_) throw std::bad_alloc();
   check_run* run = run_.get();
@@ -69,6 +76,26 @@ void ProjectView::run_checks() {
   release_last_translation();
   if (request_.call_sites) call_sites_ = collect_call_sites(request_.threads, file_bytes());
   locate(&findings_);
+  if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(&history);
+}
+
+void ProjectView::judge_history(OutdatedCheck* check) {
+  std::vector<std::string> paths;
+  for (const TranslationView& t : translations_)
+    if (t.readable) paths.push_back(t.path);
+  check->prepare(english_.path, paths);
+  for (const TranslationView& t : translations_) {
+    if (!t.readable) continue;
+    std::vector<OutdatedEntry> entries = check->entries(english_, t.document());
+    if (!entries.empty()) outdated_[t.path] = std::move(entries);
+  }
+  history_notes_ = check->notes();
+}
+
+const std::vector<OutdatedEntry>& ProjectView::outdated(const std::string& path) const {
+  static const std::vector<OutdatedEntry> kNone;
+  auto it = outdated_.find(path);
+  return it == outdated_.end() ? kNone : it->second;
 }
 
 void ProjectView::keep_finding(const finding* record, void* context) {

@@ -3,14 +3,14 @@
 // finds it; English read once, as a document and as the test loads it; the
 // keys the sources use and pass to FormatLocaleText, and those left unused;
 // every translation, listed once and read once; and, on request, the place
-// of every locale call.
+// of every locale call and the translations the git history finds outdated.
 //
 // A view reads the project in the working directory (its root). The bytes
 // of any of its files can come from memory instead of the disk (an editor's
-// open documents): the run, the documents, the positions and the call sites
-// all see those. A view is built on one thread (any thread) and then only
-// read, so it may be read from several at once; nothing in it is shared
-// with another view.
+// open documents): the run, the documents, the positions, the call sites
+// and the history's judgement of the translations all see those. A view is
+// built on one thread (any thread) and then only read, so it may be read
+// from several at once; nothing in it is shared with another view.
 #ifndef LOCALE_KEYS_PROJECT_PROJECT_VIEW_H_
 #define LOCALE_KEYS_PROJECT_PROJECT_VIEW_H_
 
@@ -23,12 +23,15 @@
 #include <vector>
 
 #include "document/locale_document.h"
+#include "history/outdated.h"
 #include "locale_keys_core/check_run.h"
 #include "project/call_sites.h"
 #include "project/file_bytes.h"
 #include "rules/finding.h"
 
 namespace locale_keys {
+
+class OutdatedCheck;
 
 // Makes `dir` the working directory, so that views see it as the project
 // root. Returns false after one line on standard error ("locale_keys:
@@ -55,6 +58,13 @@ struct ViewRequest {
   // a line (for its position), and never holds more than one other at once.
   bool documents = true;
   bool call_sites = false;  // collect the place of every locale call
+  // Judge the translations against the project's git history
+  // (history/outdated_check.h) once English is loaded and "locales" listed;
+  // the documents are kept for it.
+  bool history = false;
+  // With `history`: --since's revision, so that only the outdated entries
+  // whose English change came after the merge base with it count; "": all.
+  std::string since;
   // Files whose bytes the view takes from here instead of the disk, by
   // their path in the project ("locales/de.txt", "src/a.c").
   std::map<std::string, std::string> overlay;
@@ -119,6 +129,17 @@ class ProjectView {
   // Every locale call's place (when asked for).
   const CallSites& call_sites() const { return call_sites_; }
 
+  // With the history asked for: a --since revision that names no commit or
+  // shares no history with HEAD, as the text of a usage error; else "".
+  const std::string& history_error() const { return history_error_; }
+  // Why the history said nothing for some translation entries or for all
+  // (not in a git work tree, a shallow clone), one line each for standard
+  // error; none when the translations were not judged.
+  const std::vector<std::string>& history_notes() const { return history_notes_; }
+  // The outdated entries of the translation at `path`, in file order (none
+  // without the history).
+  const std::vector<OutdatedEntry>& outdated(const std::string& path) const;
+
   // The bytes of the file at `path` as the view sees it: a document it
   // read, the overlay, else the disk (into `scratch`); nullptr when the file
   // cannot be read.
@@ -136,6 +157,8 @@ class ProjectView {
 
   explicit ProjectView(ViewRequest request);
   void run_checks();
+  // Judges every readable translation against the history, as asked.
+  void judge_history(OutdatedCheck* check);
   static void keep_finding(const finding* record, void* view);
   static int provide(void* view, run_file_kind kind, const char* path, const char** bytes,
                      size_t* len);
@@ -162,6 +185,9 @@ class ProjectView {
   std::vector<TranslationView> translations_;
   std::map<std::string, size_t> translation_at_;  // path -> index in translations_
   CallSites call_sites_;
+  std::string history_error_;
+  std::vector<std::string> history_notes_;
+  std::map<std::string, std::vector<OutdatedEntry>> outdated_;  // by translation path
 };
 
 }  // namespace locale_keys

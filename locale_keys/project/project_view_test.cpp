@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "git_repo.h"
 #include "project_dir.h"
 #include "test_util.h"
 
@@ -178,6 +179,42 @@ TEST_F(ProjectViewTest, OverlayBytesStandInForTheFiles) {
   EXPECT_EQ("src/a.c:1", sites.reference(sites.by_key.at("late")[0]));
   EXPECT_EQ(59, sites.by_key.at("late")[0].column);
   EXPECT_EQ(1u, sites.by_key.count("typo"));
+}
+
+// Asked for the history, a view judges the translations it sees: an
+// editor's unsaved buffer is the work tree's text.
+TEST_F(ProjectViewTest, HistoryJudgesTheTranslationsTheViewSees) {
+  if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+  GitRepo repo(root_);
+  repo.Commit("Start");
+  Write("locales/en.txt", "[a]\nA, anew\n[b]\nB %d\n[unused]\nU\n[theme_sky]\nSky\n");
+  const std::string change = repo.Commit("A anew");
+  ViewRequest request;
+  request.needs = Needs::kEnglish;
+  request.history = true;
+  auto outdated = [](const ProjectView& view, const std::string& path) {
+    std::vector<std::string> keys;
+    for (const OutdatedEntry& e : view.outdated(path))
+      keys.push_back(e.key + ":" + std::to_string(e.line) + " " + e.change.commit);
+    return keys;
+  };
+  auto view = ProjectView::build(request);
+  EXPECT_EQ("", view->history_error());
+  EXPECT_TRUE(view->history_notes().empty());
+  EXPECT_EQ(std::vector<std::string>{"a:1 " + change}, outdated(*view, "locales/de.txt"));
+  EXPECT_EQ(std::vector<std::string>{"a:1 " + change}, outdated(*view, "locales/fr.txt"));
+  // German brought up to date in a buffer; the rest as before.
+  request.overlay = {{"locales/de.txt", "[a]\nA-de, neu\n[b]\n---\n[stale]\nS\n"}};
+  view = ProjectView::build(request);
+  EXPECT_TRUE(outdated(*view, "locales/de.txt").empty());
+  EXPECT_EQ(std::vector<std::string>{"a:1 " + change}, outdated(*view, "locales/fr.txt"));
+  // Not asked for: no history read.
+  EXPECT_TRUE(outdated(*Build(Needs::kEnglish), "locales/fr.txt").empty());
+  // A --since that names no commit: the view says so, and judges nothing.
+  request.since = "no-such-branch";
+  view = ProjectView::build(request);
+  EXPECT_EQ("--since: 'no-such-branch' names no commit", view->history_error());
+  EXPECT_TRUE(outdated(*view, "locales/fr.txt").empty());
 }
 
 // Views built at once on threads of their own (as a language server builds

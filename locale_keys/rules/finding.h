@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "locale_keys_core/findings.h"
 #include "rules/rules.h"
@@ -25,6 +27,8 @@ struct Finding {
   std::string message;                    // one line for people
   std::optional<std::string> suggestion;  // a key the user may have meant
   std::string text;                       // its own line in the text format, if it has one
+  // More named values (null where absent): JSON members, SARIF result properties.
+  std::vector<std::pair<std::string, std::optional<std::string>>> fields;
 };
 
 // The finding for a record of the test's checks.

@@ -85,6 +85,14 @@ constexpr RuleInfo kRules[] = {
      "Only one entry of a repeated key can be the one the application shows. Merge the "
      "entries into one.",
      "key [{key}] repeats the entry at line {detail}", nullptr},
+    {Rule::kOutdatedTranslation, "outdated-translation", "OutdatedTranslation", Severity::kWarning,
+     "A translation was last changed before English's text of its key.",
+     "English's text of the key changed (a new meaning, a new placeholder) after the "
+     "translation's text was last changed, as the project's git history tells: the "
+     "translation may no longer say what English says. Bring it up to date; any change of "
+     "its text marks it current. Outside a git work tree, or where a shallow clone's history "
+     "is too short to tell, the rule reports nothing.",
+     "key [{key}] is outdated: {detail}", nullptr},
 };
 
 constexpr bool rows_follow_the_enum() {

@@ -19,19 +19,20 @@ const char* severity_name(Severity severity);
 
 // The rules, in table order: the test's first, as the core numbers them.
 enum class Rule {
-  kOpenFailed,          // the test's: a locale file cannot be opened
-  kNoValue,             // an entry has no value line
-  kTooManyKeys,         // a key past the set's capacity was dropped
-  kMissingEnglishKey,   // a call passes a key English lacks
-  kUnusedKey,           // nothing uses an English key
-  kMissingTranslation,  // a translation lacks an English key
-  kLocalesUnreadable,   // "locales" cannot be listed
-  kEnglishEmpty,        // lint's: English has no keys
-  kFormatMismatch,      // a translation's printf conversions differ from English's
-  kFormatInvalid,       // a text passed to FormatLocaleText is no valid format
-  kFormatUnsafe,        // a text passed to FormatLocaleText has %n
-  kStaleKey,            // a translation has a key English lacks
-  kDuplicateKey,        // a key heads more than one entry in one file
+  kOpenFailed,           // the test's: a locale file cannot be opened
+  kNoValue,              // an entry has no value line
+  kTooManyKeys,          // a key past the set's capacity was dropped
+  kMissingEnglishKey,    // a call passes a key English lacks
+  kUnusedKey,            // nothing uses an English key
+  kMissingTranslation,   // a translation lacks an English key
+  kLocalesUnreadable,    // "locales" cannot be listed
+  kEnglishEmpty,         // lint's: English has no keys
+  kFormatMismatch,       // a translation's printf conversions differ from English's
+  kFormatInvalid,        // a text passed to FormatLocaleText is no valid format
+  kFormatUnsafe,         // a text passed to FormatLocaleText has %n
+  kStaleKey,             // a translation has a key English lacks
+  kDuplicateKey,         // a key heads more than one entry in one file
+  kOutdatedTranslation,  // a translation's text is older than English's text of its key
   kCount
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "history/outdated_check.h"
 #include "locale_keys_core/key_set.h"
 
 namespace locale_keys {
@@ -43,6 +44,7 @@ Figures figures_of(const TranslationStats& t, const ProjectStats& stats) {
   Figures f;
   f.translated = t.translated;
   f.same_as_english = t.same_as_english;
+  f.outdated = t.outdated;
   f.no_value = t.no_value;
   f.missing = t.missing;
   f.stale = t.stale;
@@ -55,6 +57,7 @@ Figures totals_of(const ProjectStats& stats) {
   for (const TranslationStats& t : stats.translations) {
     total.translated += t.translated;
     total.same_as_english += t.same_as_english;
+    total.outdated += t.outdated;
     total.no_value += t.no_value;
     total.missing += t.missing;
     total.stale += t.stale;
@@ -91,6 +94,7 @@ bool collect_stats(const ProjectView& view, ProjectStats* stats) {
     // A file that cannot be read has no keys.
     const LocaleDocument doc = file->document();
     const auto values = values_by_key(doc);
+    const auto outdated = outdated_by_key(view.outdated(file->path));
     keys_clear(&seen_by_test);
     for (const LocaleEntry& e : doc.entries) keys_add(&seen_by_test, e.key.c_str());
     for (int i = 0; i < english_set.count; i++) {
@@ -104,11 +108,15 @@ bool collect_stats(const ProjectView& view, ProjectStats* stats) {
         t.no_value_keys.push_back(key);
       } else {
         // Same as English: the first entry's value lines, all of them in
-        // order, are English's (as `fix --add-missing` copies them).
+        // order, are English's (as `fix --add-missing` copies them). Such a
+        // text is untranslated now, whatever its history says.
         auto en = english_values.find(key);
         if (en != english_values.end() && *en->second.first_values == *it->second.first_values) {
           t.same_as_english++;
           t.same_keys.push_back(key);
+        } else if (outdated.count(key)) {
+          t.outdated++;
+          t.outdated_keys.push_back(key);
         } else {
           t.translated++;
         }

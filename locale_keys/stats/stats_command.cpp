@@ -23,7 +23,8 @@ const char kStatsFooter[] =
     "Exit status:\n"
     "  0  the figures are shown\n"
     "  1  no figures: English cannot be used (the reason is on standard error)\n"
-    "  2  usage error, or a -C directory that cannot be entered";
+    "  2  usage error, a -C directory that cannot be entered, or a --since REF\n"
+    "     that names no commit or has no merge base with HEAD";
 
 // The formats by the names --format takes.
 const std::map<std::string, StatsFormat> kStatsFormats = {
@@ -52,6 +53,9 @@ int run_stats(const ProjectView& view, StatsFormat format) {
             stats.english_path.c_str());
     return kExitFindings;
   }
+  // Why the history said nothing, for people reading the table.
+  if (format == StatsFormat::kText)
+    for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
   std::string out = format == StatsFormat::kJson   ? stats_json(stats)
                     : format == StatsFormat::kHtml ? stats_html(stats)
                                                    : stats_table(stats, utf8_terminal());
@@ -65,13 +69,18 @@ CLI::App* add_stats_command(CLI::App* app, CommandLine* line) {
   add_dir_option(command, line);
   add_format_option(command, line, {"text", "json", "html"}, "text",
                     "text: a table; json: one document; html: a self-contained page");
+  add_since_option(command, line,
+                   "Count as outdated only the translations whose English changed after the "
+                   "merge base of HEAD and REF, or is not committed");
   command->footer(kStatsFooter);
   return command;
 }
 
-ViewRequest stats_needs(const CommandLine&) {
+ViewRequest stats_needs(const CommandLine& line) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
+  request.history = true;
+  request.since = line.since;
   return request;
 }
 

@@ -1,6 +1,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "base/utf8.h"
@@ -50,7 +51,7 @@ std::string share(long long part, long long whole) {
   return buffer;
 }
 
-// The four parts of a bar, in drawing order, with their legend: together
+// The five parts of a bar, in drawing order, with their legend: together
 // they are every English key.
 struct Part {
   const char* name;
@@ -58,16 +59,17 @@ struct Part {
 };
 const Part kParts[] = {{"translated", "#2e9d6a"},
                        {"same as English", "#e0a526"},
+                       {"outdated", "#7b61c9"},
                        {"no value", "#d3544b"},
                        {"missing", "#c8ced8"}};
 
 std::string stacked_bar(const std::string& label, const Figures& f) {
-  const long long values[] = {f.translated, f.same_as_english, f.no_value, f.missing};
-  long long whole = f.translated + f.same_as_english + f.no_value + f.missing;
+  const long long values[] = {f.translated, f.same_as_english, f.outdated, f.no_value, f.missing};
+  long long whole = f.translated + f.same_as_english + f.outdated + f.no_value + f.missing;
   std::string svg = "<svg class=\"bar\" viewBox=\"0 0 100 10\" preserveAspectRatio=\"none\" "
                     "role=\"img\" aria-label=\"" + label + "\">";
   long long before = 0;
-  for (int i = 0; i < 4; i++) {
+  for (size_t i = 0; i < std::size(kParts); i++) {
     if (values[i] <= 0) continue;
     svg += "<rect x=\"" + share(before, whole) + "\" y=\"0\" width=\"" + share(values[i], whole) +
            "\" height=\"10\" fill=\"" + kParts[i].color + "\"><title>" + kParts[i].name + ": " +
@@ -84,11 +86,10 @@ std::string row(const std::string& name, const std::string& title, const Figures
                     ">" + name + "</td><td class=\"progress\">" +
                     stacked_bar(name + ": " + number(f.percent) + "% translated", f) +
                     "</td><td class=\"done\">" + number(f.percent) + "%</td>";
-  const std::pair<const char*, long long> figures[] = {{"Translated", f.translated},
-                                                       {"Same as English", f.same_as_english},
-                                                       {"No value", f.no_value},
-                                                       {"Missing", f.missing},
-                                                       {"Stale", f.stale}};
+  const std::pair<const char*, long long> figures[] = {
+      {"Translated", f.translated}, {"Same as English", f.same_as_english},
+      {"Outdated", f.outdated},     {"No value", f.no_value},
+      {"Missing", f.missing},       {"Stale", f.stale}};
   for (const auto& [label, value] : figures)
     out += "<td class=\"figure\" data-label=\"" + std::string(label) + "\">" +
            std::to_string(value) + "</td>";
@@ -112,19 +113,22 @@ std::string left_to_do(const TranslationStats& t) {
   };
   part(t.missing_keys.size(), "missing");
   part(t.no_value_keys.size(), "without value");
+  part(t.outdated_keys.size(), "outdated");
   part(t.same_keys.size(), "same as English");
   if (parts.empty()) parts = "<span class=\"complete\">complete</span>";
   part(t.stale_keys.size(), "stale");
   return "<details><summary>" + html(t.language) + "<span class=\"detail\">" + parts +
          "</span></summary>" + key_list("Missing", t.missing_keys) +
          key_list("Without value", t.no_value_keys) +
+         key_list("Outdated (English changed since)", t.outdated_keys) +
          key_list("Same as English (not yet translated)", t.same_keys) +
          key_list("Stale (not in English)", t.stale_keys) + "</details>\n";
 }
 
-// Wide windows show a table; up to 48rem, each row becomes a block: the
-// name and percent, the bar under them, then the figures with their
-// headings, wrapped as the width allows. Long names and keys break
+// Wide windows show a table, its cells closer and its bars shorter up to
+// 56rem; up to 48rem, each row becomes a block: the name and percent, the
+// bar under them, then the figures with their headings, wrapped as the
+// width allows. Long names and keys break
 // anywhere rather than widen the page.
 const char kStyle[] = R"(
 :root { color-scheme: light; }
@@ -149,6 +153,10 @@ td.name { white-space: normal; overflow-wrap: anywhere; }
 td.progress, th.progress { width: 30%; text-align: left; }
 tfoot td { border-top: 2px solid #d5dae2; border-bottom: 0; font-weight: 600; }
 svg.bar { width: 100%; height: 14px; display: block; border-radius: 3px; background: #c8ced8; }
+@media (max-width: 56rem) {
+  th, td { padding: .45rem .3rem; }
+  td.progress, th.progress { width: 20%; }
+}
 @media (max-width: 48rem) {
   thead { display: none; }
   table, tbody, tfoot { display: block; }
@@ -202,9 +210,10 @@ std::string stats_html(const ProjectStats& stats) {
   for (const Part& part : kParts)
     out += "<span><i class=\"swatch\" style=\"background:" + std::string(part.color) + "\"></i>" +
            part.name + "</span>";
-  out += "</div>\n<table>\n<thead><tr><th>Language</th><th class=\"progress\">Progress</th>"
-         "<th>Done</th><th>Translated</th><th>Same as English</th><th>No value</th>"
-         "<th>Missing</th><th>Stale</th></tr></thead>\n<tbody>\n";
+  out +=
+      "</div>\n<table>\n<thead><tr><th>Language</th><th class=\"progress\">Progress</th>"
+      "<th>Done</th><th>Translated</th><th>Same as English</th><th>Outdated</th>"
+      "<th>No value</th><th>Missing</th><th>Stale</th></tr></thead>\n<tbody>\n";
   for (const TranslationStats* t : order)
     out += row(html(t->language), html(t->path), figures_of(*t, stats));
   out += "</tbody>\n<tfoot>" + row("Total", "", total) +

@@ -71,15 +71,16 @@ std::string stats_table(const ProjectStats& stats, bool unicode) {
                     (stats.english_keys == 1 ? " key in " : " keys in ") + stats.english_path +
                     "\n\n";
   if (stats.translations.empty()) return out + "No translation files in locales.\n";
-  const char* headings[] = {"language", "translated", "same", "no value",
-                            "missing", "stale", "done"};
+  const char* headings[] = {"language", "translated", "same",  "outdated",
+                            "no value", "missing",    "stale", "done"};
+  const int columns = (int)(sizeof headings / sizeof headings[0]);
   std::vector<std::vector<std::string>> rows;
   std::vector<int> name_widths;
   std::vector<double> percents;
   auto add_row = [&](const std::string& name, int name_width, const Figures& f) {
     rows.push_back({name, std::to_string(f.translated), std::to_string(f.same_as_english),
-                    std::to_string(f.no_value), std::to_string(f.missing), std::to_string(f.stale),
-                    percent_text(f.percent)});
+                    std::to_string(f.outdated), std::to_string(f.no_value),
+                    std::to_string(f.missing), std::to_string(f.stale), percent_text(f.percent)});
     name_widths.push_back(name_width);
     percents.push_back(f.percent);
   };
@@ -90,24 +91,24 @@ std::string stats_table(const ProjectStats& stats, bool unicode) {
   }
   add_row("total", 5, totals_of(stats));
 
-  std::vector<int> widths(7);
-  for (int c = 0; c < 7; c++) widths[(size_t)c] = (int)strlen(headings[c]);
+  std::vector<int> widths((size_t)columns);
+  for (int c = 0; c < columns; c++) widths[(size_t)c] = (int)strlen(headings[c]);
   for (size_t r = 0; r < rows.size(); r++) {
     widths[0] = std::max(widths[0], name_widths[r]);
-    for (int c = 1; c < 7; c++)
+    for (int c = 1; c < columns; c++)
       widths[(size_t)c] = std::max(widths[(size_t)c], (int)rows[r][(size_t)c].size());
   }
   auto line = [&](const std::vector<std::string>& cells, int name_width, const std::string& tail) {
     std::string out = pad_right(cells[0], name_width, widths[0]);
-    for (int c = 1; c < 7; c++) out += "  " + pad_left(cells[(size_t)c], widths[(size_t)c]);
+    for (int c = 1; c < columns; c++) out += "  " + pad_left(cells[(size_t)c], widths[(size_t)c]);
     return out + (tail.empty() ? "" : "  " + tail) + "\n";
   };
-  std::vector<std::string> heading(headings, headings + 7);
+  std::vector<std::string> heading(headings, headings + columns);
   out += line(heading, (int)heading[0].size(), "");
   for (size_t r = 0; r < rows.size(); r++) {
     if (r + 1 == rows.size()) {
       int rule = widths[0];
-      for (int c = 1; c < 7; c++) rule += 2 + widths[(size_t)c];
+      for (int c = 1; c < columns; c++) rule += 2 + widths[(size_t)c];
       out += std::string((size_t)rule + 2 + kBarWidth, '-') + "\n";
     }
     out += line(rows[r], name_widths[r], bar(percents[r], unicode));
@@ -124,11 +125,13 @@ std::string stats_json(const ProjectStats& stats) {
     j["path"] = t.path;
     j["language"] = t.language;
     j["translated"] = t.translated;
+    j["outdated"] = t.outdated;
     j["missing"] = t.missing;
     j["no_value"] = t.no_value;
     j["same_as_english"] = t.same_as_english;
     j["stale"] = t.stale;
     j["percent"] = t.percent(stats.english_keys);
+    j["outdated_keys"] = t.outdated_keys;
     j["missing_keys"] = t.missing_keys;
     j["no_value_keys"] = t.no_value_keys;
     j["same_as_english_keys"] = t.same_keys;

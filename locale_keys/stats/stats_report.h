@@ -16,16 +16,17 @@ namespace locale_keys {
 std::string stats_table(const ProjectStats& stats, bool unicode);
 
 // One JSON document: {"english": {"path", "keys"}, "translations": [{"path",
-// "language", "translated", "missing", "no_value", "same_as_english",
-// "stale", "percent", "missing_keys", "no_value_keys",
-// "same_as_english_keys", "stale_keys"}]}. Bytes that are not UTF-8 become
-// U+FFFD.
+// "language", "translated", "outdated", "missing", "no_value",
+// "same_as_english", "stale", "percent", "outdated_keys", "missing_keys",
+// "no_value_keys", "same_as_english_keys", "stale_keys"}]}. Bytes that are
+// not UTF-8 become U+FFFD.
 std::string stats_json(const ProjectStats& stats);
 
 // One self-contained HTML page (inline CSS and SVG, nothing from outside)
 // that fits any window width from 320 px: a stacked bar per language,
 // sorted by completeness, with a legend and the totals, and per language
-// the keys that are missing, without value, same as English or stale.
+// the keys that are missing, without value, outdated, same as English or
+// stale.
 // Every key and path is escaped; bytes that are not UTF-8 are shown as
 // U+FFFD.
 std::string stats_html(const ProjectStats& stats);

@@ -26,12 +26,12 @@ TEST(StatsTableTest, UnicodeBarsAndNamesAlignByCodePoint) {
   EXPECT_EQ(
       "English: 4 keys in locales/en.txt\n"
       "\n"
-      "language  translated  same  no value  missing  stale   done\n"
-      "d\xc3\xa9\?\?\?              3     0         0        1      0  75.0%  "
+      "language  translated  same  outdated  no value  missing  stale   done\n"
+      "d\xc3\xa9\?\?\?              3     0         0         0        1      0  75.0%  "
       "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
       "\u2591\u2591\u2591\u2591\u2591\n"
-      "---------------------------------------------------------------------------------\n"
-      "total              3     0         0        1      0  75.0%  "
+      "-------------------------------------------------------------------------------------------\n"
+      "total              3     0         0         0        1      0  75.0%  "
       "\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
       "\u2591\u2591\u2591\u2591\u2591\n",
       stats_table(Project("d\xc3\xa9\xf8\x80\x80"), true));
@@ -48,10 +48,10 @@ TEST(StatsReportTest, OnlyAllKeysMakeAHundredPercent) {
   EXPECT_EQ(
       "English: 2048 keys in locales/en.txt\n"
       "\n"
-      "language  translated  same  no value  missing  stale   done\n"
-      "de              2047     0         0        1      0  99.9%  ###################.\n"
-      "---------------------------------------------------------------------------------\n"
-      "total           2047     0         0        1      0  99.9%  ###################.\n",
+      "language  translated  same  outdated  no value  missing  stale   done\n"
+      "de              2047     0         0         0        1      0  99.9%  ###################.\n"
+      "-------------------------------------------------------------------------------------------\n"
+      "total           2047     0         0         0        1      0  99.9%  ###################.\n",
       stats_table(stats, false));
   EXPECT_NE(std::string::npos, stats_json(stats).find("\"percent\": 99.9,"));
   const std::string page = stats_html(stats);

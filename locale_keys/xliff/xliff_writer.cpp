@@ -37,17 +37,26 @@ std::string unit_tail_12(const SourceMessage& m) {
 }
 
 std::string unit_head_20(const SourceMessage& m) {
-  std::string out = "    <unit id=\"" + unit_id(m.key) + "\" name=\"" + attr(m.key) +
-                    "\" xml:space=\"preserve\">\n";
-  if (!m.references.empty()) {
-    out += "      <notes>\n";
-    for (const std::string& ref : m.references) {
-      auto [path, line] = split_reference(ref);
-      out += "        <note category=\"location\">" + xml_escaped(path, false) + ":" + line + "</note>\n";
-    }
-    out += "      </notes>\n";
+  return "    <unit id=\"" + unit_id(m.key) + "\" name=\"" + attr(m.key) +
+         "\" xml:space=\"preserve\">\n";
+}
+
+std::string location_notes_20(const SourceMessage& m) {
+  std::string out;
+  for (const std::string& ref : m.references) {
+    auto [path, line] = split_reference(ref);
+    out += "        <note category=\"location\">" + xml_escaped(path, false) + ":" + line +
+           "</note>\n";
   }
   return out;
+}
+
+// What a note on an outdated target says: the English text it was made
+// from (`previous`), where English had the key then.
+std::string outdated_note(const std::optional<std::string>& previous) {
+  if (!previous) return "Outdated: the translation was made before English had this key";
+  return "Outdated: the translation was made for an older English text: " +
+         xml_escaped(*previous, false);
 }
 
 }  // namespace
@@ -109,7 +118,8 @@ XliffWriter::XliffWriter(const std::vector<SourceMessage>& messages, XliffVersio
       head_.push_back(unit_head_12(m));
       tail_.push_back(unit_tail_12(m));
     } else {
-      head_.push_back(unit_head_20(m) + "      <segment state=\"");
+      head_.push_back(unit_head_20(m));
+      notes_.push_back(location_notes_20(m));
       tail_.push_back("        <source>" + xml_escaped(m.text, false) + "</source>\n");
     }
   }
@@ -125,10 +135,16 @@ std::string XliffWriter::write(const TargetCatalog& catalog) const {
            " datatype=\"plaintext\">\n    <body>\n";
     for (size_t i = 0; i < head_.size(); i++) {
       const std::string& target = catalog.targets[i];
+      auto outdated = catalog.outdated.find(i);
       out += head_[i];
-      out += target.empty() ? "        <target state=\"needs-translation\"></target>\n"
-                            : "        <target state=\"translated\">" + xml_escaped(target, false) +
-                                  "</target>\n";
+      if (target.empty())
+        out += "        <target state=\"needs-translation\"></target>\n";
+      else if (outdated == catalog.outdated.end())
+        out += "        <target state=\"translated\">" + xml_escaped(target, false) + "</target>\n";
+      else
+        out += "        <target state=\"needs-review-translation\">" + xml_escaped(target, false) +
+               "</target>\n        <note from=\"locale_keys\">" + outdated_note(outdated->second) +
+               "</note>\n";
       out += tail_[i];
     }
     return out + "    </body>\n  </file>\n</xliff>\n";
@@ -138,8 +154,16 @@ std::string XliffWriter::write(const TargetCatalog& catalog) const {
          attr(shown_utf8(catalog.path)) + "\">\n";
   for (size_t i = 0; i < head_.size(); i++) {
     const std::string& target = catalog.targets[i];
+    auto outdated = catalog.outdated.find(i);
+    const bool review = outdated != catalog.outdated.end();
     out += head_[i];
-    out += target.empty() ? "initial\">\n" : "translated\">\n";
+    std::string notes = notes_[i];
+    if (review)
+      notes += "        <note category=\"outdated\" appliesTo=\"target\">" +
+               outdated_note(outdated->second) + "</note>\n";
+    if (!notes.empty()) out += "      <notes>\n" + notes + "      </notes>\n";
+    out += target.empty() || review ? "      <segment state=\"initial\">\n"
+                                    : "      <segment state=\"translated\">\n";
     out += tail_[i];
     if (!target.empty()) out += "        <target>" + xml_escaped(target, false) + "</target>\n";
     out += "      </segment>\n    </unit>\n";

@@ -1,7 +1,9 @@
 // Writes catalogs as XLIFF 1.2 or 2.0 documents: one file element per
 // translation, source language "en", one unit per English key with the key
 // as its resname (1.2) or name (2.0), whitespace preserved, the state of
-// each target, and the call sites as location context (1.2) or notes (2.0).
+// each target (an outdated one needs review: needs-review-translation in
+// 1.2, initial in 2.0, with a note of the English it was made from), and
+// the call sites as location context (1.2) or notes (2.0).
 #ifndef LOCALE_KEYS_XLIFF_XLIFF_WRITER_H_
 #define LOCALE_KEYS_XLIFF_XLIFF_WRITER_H_
 
@@ -24,8 +26,9 @@ class XliffWriter {
 
  private:
   XliffVersion version_;
-  std::vector<std::string> head_;  // per unit: up to its target
-  std::vector<std::string> tail_;  // per unit: after its target
+  std::vector<std::string> head_;   // per unit: up to its target (1.2), its notes (2.0)
+  std::vector<std::string> notes_;  // per unit, 2.0: its location notes
+  std::vector<std::string> tail_;   // per unit: after its target (1.2), its source (2.0)
 };
 
 // A unit id valid in both versions (an NMTOKEN) that names `key` one to

@@ -9,7 +9,7 @@ const std::vector<SourceMessage> kMessages = {
     {"menu start", "Start <now> & \"go\"\r", {"src/a.c:3"}, FormatFlag::kNone},
     {"two", "A\n\tB", {}, FormatFlag::kNone},
 };
-const TargetCatalog kCatalog{"pt_BR", "locales/pt_BR.txt", {"Iniciar", ""}, {{"old", "x"}}};
+const TargetCatalog kCatalog{"pt_BR", "locales/pt_BR.txt", {"Iniciar", ""}, {{"old", "x"}}, {}};
 
 TEST(XliffWriterTest, Version12) {
   EXPECT_EQ(
@@ -46,6 +46,39 @@ TEST(XliffWriterTest, Version20) {
       "      <segment state=\"initial\">\n        <source>A\n\tB</source>\n      </segment>\n    </unit>\n"
       "  </file>\n</xliff>\n",
       XliffWriter(kMessages, XliffVersion::k20).write(kCatalog));
+}
+
+TEST(XliffWriterTest, OutdatedTargetsNeedReview) {
+  // The first target was made for an older English text, the second
+  // before English had the key.
+  const TargetCatalog outdated{
+      "de", "locales/de.txt", {"Starten", "A\nB"}, {}, {{0, "Start <it>"}, {1, std::nullopt}}};
+  const std::string v12 = XliffWriter(kMessages, XliffVersion::k12).write(outdated);
+  EXPECT_NE(std::string::npos,
+            v12.find("        <target state=\"needs-review-translation\">Starten</target>\n"
+                     "        <note from=\"locale_keys\">Outdated: the translation was made for an "
+                     "older English text: Start &lt;it&gt;</note>\n"
+                     "        <context-group purpose=\"location\">"))
+      << v12;
+  EXPECT_NE(std::string::npos,
+            v12.find("        <target state=\"needs-review-translation\">A\nB</target>\n"
+                     "        <note from=\"locale_keys\">Outdated: the translation was made before "
+                     "English had this key</note>\n      </trans-unit>\n"))
+      << v12;
+  const std::string v20 = XliffWriter(kMessages, XliffVersion::k20).write(outdated);
+  EXPECT_NE(std::string::npos,
+            v20.find("      <notes>\n        <note category=\"location\">src/a.c:3</note>\n"
+                     "        <note category=\"outdated\" appliesTo=\"target\">Outdated: the "
+                     "translation was made for an older English text: Start &lt;it&gt;</note>\n"
+                     "      </notes>\n      <segment state=\"initial\">\n"))
+      << v20;
+  EXPECT_NE(std::string::npos,
+            v20.find("    <unit id=\"two\" name=\"two\" xml:space=\"preserve\">\n      <notes>\n"
+                     "        <note category=\"outdated\" appliesTo=\"target\">Outdated: the "
+                     "translation was made before English had this key</note>\n      </notes>\n"
+                     "      <segment state=\"initial\">\n        <source>A\n\tB</source>\n"
+                     "        <target>A\nB</target>\n"))
+      << v20;
 }
 
 TEST(XliffWriterTest, IdsAndLanguageTags) {

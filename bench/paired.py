@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""Times two commands in alternation (A B A B ...) and prints the median
+wall time of each, the median of the per-pair differences A - B and of the
+ratios A / B. Each command is one string, split as a shell splits words (no
+shell runs it); its output is thrown away.
+
+Usage: paired.py RUNS 'COMMAND A' 'COMMAND B'"""
+import shlex
+import statistics
+import subprocess
+import sys
+import time
+
+runs, a, b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3])
+
+
+def timed(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+for _ in range(2):  # warm the page cache and the binaries
+    timed(a)
+    timed(b)
+pairs = [(timed(a), timed(b)) for _ in range(runs)]
+ta = statistics.median(p[0] for p in pairs)
+tb = statistics.median(p[1] for p in pairs)
+diff = statistics.median(p[0] - p[1] for p in pairs)
+ratio = statistics.median(p[0] / p[1] for p in pairs)
+print(f"A median {ta * 1000:7.1f} ms   B median {tb * 1000:7.1f} ms   "
+      f"A - B {diff * 1000:7.1f} ms   A / B {ratio:5.2f}   (medians of {runs} pairs)")
