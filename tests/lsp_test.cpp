@@ -43,6 +43,19 @@ json Capabilities(const std::string& encoding) {
 
 class LspTest : public ProjectTree {
  protected:
+  // A project without findings, so that the server publishes nothing
+  // unless a test opens a document.
+  void SetUp() override {
+    ProjectTree::SetUp();
+    WritePassingProject("");
+  }
+
+  void WritePassingProject(const std::string& dir) {
+    const std::string at = dir.empty() ? "" : dir + "/";
+    Write(at + "locales/en.txt", "[a]\nA\n");
+    Write(at + "src/a.c", "GetLocaleText(\"a\");\n");
+  }
+
   // Initializes the server with `capabilities` and the project as its root.
   void Initialize(LspProcess& server, const json& capabilities = json::object()) {
     server.connection().Request(1, "initialize", InitializeParams(capabilities, "file://" + root_));
@@ -53,7 +66,11 @@ class LspTest : public ProjectTree {
   // Shuts the server down and expects it to exit with status 0.
   void ShutDown(LspProcess& server) {
     server.connection().Request("end", "shutdown");
-    EXPECT_EQ(Result("end", nullptr), server.connection().Receive());
+    json answer = server.connection().Receive();
+    // Diagnostics of the documents a test opened may come first.
+    while (answer.is_object() && answer.value("method", "") == "textDocument/publishDiagnostics")
+      answer = server.connection().Receive();
+    EXPECT_EQ(Result("end", nullptr), answer);
     server.connection().Notify("exit");
     EXPECT_TRUE(server.connection().OutputEnds());
     EXPECT_EQ(0, server.Wait());
@@ -290,8 +307,8 @@ TEST_F(LspTest, CancelledRequestsGetRequestCancelled) {
 }
 
 TEST_F(LspTest, TheProjectRootComesFromTheOptionTheClientOrTheWorkingDirectory) {
-  Mkdir("other/my dir%");
-  Mkdir("wd");
+  WritePassingProject("other/my dir%");
+  WritePassingProject("wd");
   const std::string other = Path("other/my dir%");
   struct Case {
     std::vector<std::string> args;

@@ -66,8 +66,9 @@ std::set<std::string> ProjectModel::apply(Update update) {
     source_order_.clear();
     english_keys_ = update.english_keys;
   }
+  const bool all_anew = update.english_keys != nullptr;
   for (auto& [path, file] : update.sources) {
-    touched.insert(path);
+    if (!all_anew || !file->findings.empty()) touched.insert(path);
     if (file) sources_[path] = std::move(*file);
     else sources_.erase(path);
   }
