@@ -41,22 +41,48 @@ size_t conversion_end(const std::string& bytes, size_t at, size_t line_end) {
 
 }  // namespace
 
+namespace {
+
+// The entries of `doc`, a split of `bytes`.
+std::vector<LocaleText::Entry> entries_of(const LocaleDocument& doc, const std::string& bytes,
+                                          PositionEncoding encoding) {
+  TextLines lines(bytes, encoding);
+  std::vector<LocaleText::Entry> entries;
+  entries.reserve(doc.entries.size());
+  for (const LocaleEntry& e : doc.entries)
+    entries.push_back({(uint32_t)e.begin, (uint32_t)e.end, lines.position(e.begin).line,
+                       keys_hash(e.key.data(), e.key.size())});
+  return entries;
+}
+
+}  // namespace
+
 LocaleText::LocaleText(std::string path, bool readable, LocaleDocument doc,
                        PositionEncoding encoding, bool keep_document)
-    : path_(std::move(path)), readable_(readable) {
+    : path_(std::move(path)), readable_(readable), entries_(entries_of(doc, doc.bytes, encoding)) {
   if (keep_document) bytes_ = doc.bytes;
   else bytes_ = std::move(doc.bytes);
-  TextLines lines(bytes_, encoding);
-  entries_.reserve(doc.entries.size());
-  for (const LocaleEntry& e : doc.entries)
-    entries_.push_back({(uint32_t)e.begin, (uint32_t)e.end, lines.position(e.begin).line,
-                        keys_hash(e.key.data(), e.key.size())});
+  if (keep_document) document_ = std::move(doc);
+  sort_by_hash();
+}
+
+LocaleText::LocaleText(std::string path, bool readable, std::string bytes, std::vector<Entry> entries)
+    : path_(std::move(path)), bytes_(std::move(bytes)), readable_(readable), entries_(std::move(entries)) {
+  sort_by_hash();
+}
+
+std::vector<LocaleText::Entry> LocaleText::index(const std::string& bytes, PositionEncoding encoding) {
+  LocaleDocument doc;
+  parse_locale_document(bytes, &doc);
+  return entries_of(doc, bytes, encoding);
+}
+
+void LocaleText::sort_by_hash() {
   by_hash_.resize(entries_.size());
   for (uint32_t i = 0; i < by_hash_.size(); i++) by_hash_[i] = i;
   std::sort(by_hash_.begin(), by_hash_.end(), [this](uint32_t a, uint32_t b) {
     return entries_[a].hash != entries_[b].hash ? entries_[a].hash < entries_[b].hash : a < b;
   });
-  if (keep_document) document_ = std::move(doc);
 }
 
 std::vector<const LocaleText::Entry*> LocaleText::find(const std::string& key) const {

@@ -36,6 +36,11 @@ class LocaleText {
   // (English, whose every entry completion shows).
   LocaleText(std::string path, bool readable, LocaleDocument doc, PositionEncoding encoding,
              bool keep_document);
+  // The file at `path` with `bytes`, whose entries index() found.
+  LocaleText(std::string path, bool readable, std::string bytes, std::vector<Entry> entries);
+
+  // The entries of a locale file's `bytes`.
+  static std::vector<Entry> index(const std::string& bytes, PositionEncoding encoding);
 
   const std::string& path() const { return path_; }
   const std::string& bytes() const { return bytes_; }
@@ -62,6 +67,9 @@ class LocaleText {
   std::vector<Entry> entries_;
   std::vector<uint32_t> by_hash_;  // entry indexes, by hash then index
   std::optional<LocaleDocument> document_;
+
+  // Sorts the entries by key hash, for find().
+  void sort_by_hash();
 };
 
 // The findings of one locale file (or of "locales"), in order, with their

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <thread>
 #include <utility>
 
 #include "base/parallel.h"
@@ -23,18 +24,19 @@ bool same_keys(const key_set& a, const key_set& b) {
          memcmp(a.starts, b.starts, sizeof a.starts[0] * (size_t)a.count) == 0;
 }
 
+// Scratch a thread keeps between files, at most.
+constexpr size_t kKeptScratch = 1 << 20;
+
 // Scans the source file at `path`: the open document's text, else the
 // file on disk (a file that cannot be read has no calls, as the test skips it).
 SourceFile scan_file(const std::string& path, const OpenTexts& open, const key_set& english,
                      PositionEncoding encoding) {
   auto it = open.find(path);
-  if (it != open.end()) {
-    SourceFile file = scan_source(path, it->second->text, english, encoding);
-    file.version = it->second->version;
-    return file;
-  }
-  std::string bytes;
-  return read_regular_file(path, &bytes) ? scan_source(path, bytes, english, encoding) : SourceFile();
+  if (it != open.end()) return scan_source(path, it->second->text, english, encoding);
+  thread_local std::string bytes;  // one buffer a thread, for every file it reads
+  SourceFile file = read_regular_file(path, &bytes) ? scan_source(path, bytes, english, encoding) : SourceFile();
+  if (bytes.capacity() > kKeptScratch) std::string().swap(bytes);
+  return file;
 }
 
 // True if `path` lies under one of `dirs`.
@@ -119,11 +121,9 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
       return;
     }
     uses = KeyUses();
+    for (const SourceFile& file : files) uses.count(file, 1);
     update.sources.clear();
-    for (size_t i = 0; i < order.size(); i++) {
-      uses.count(files[i], 1);
-      update.sources[order[i]] = std::move(files[i]);
-    }
+    update.all_sources = std::move(files);
     update.source_order = std::move(order);
     update.english_keys = std::make_shared<key_set>(english);
   };
@@ -134,8 +134,8 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
   bool used_changed = false, format_changed = false;
   if (sources_scanned) {
     for (int i = 0; i < model.english_keys()->count; i++) {
-      used_changed |= (uses.calls[(size_t)i] > 0) != (model.uses().calls[(size_t)i] > 0);
-      format_changed |= (uses.format_calls[(size_t)i] > 0) != (model.uses().format_calls[(size_t)i] > 0);
+      used_changed |= (uses.files[(size_t)i] > 0) != (model.uses().files[(size_t)i] > 0);
+      format_changed |= (uses.format_files[(size_t)i] > 0) != (model.uses().format_files[(size_t)i] > 0);
     }
   }
   const bool all_translations = english_may_change || changes.listing || format_changed;
@@ -153,8 +153,8 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
         if (!all_translations) update.recheck_all = true;
       }
       for (int i = 0; i < english.count; i++)
-        used->member[i] = (uses.calls[(size_t)i] > 0 ? kInSubset : 0) |
-                          (uses.format_calls[(size_t)i] > 0 ? kUsedInFormatCall : 0);
+        used->member[i] = (uses.files[(size_t)i] > 0 ? kInSubset : 0) |
+                          (uses.format_files[(size_t)i] > 0 ? kUsedInFormatCall : 0);
     };
     view = ProjectView::build(request);
   }
@@ -166,7 +166,9 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
   if (view && !view->english_loaded()) {
     // The test stops at English: no source is scanned.
     update.sources.clear();
+    update.all_sources.clear();
     update.source_order.reset();
+    update.english_keys.reset();
     update.uses.reset();
   }
 
@@ -178,18 +180,31 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
                                                   view->english(), encoding_, true);
     if (!all_translations && model.english() && model.english()->bytes() != view->english().bytes)
       update.recheck_all = true;  // changed on disk, and no one said so
-    for (const TranslationView& t : view->translations())
-      update.translations[t.path] =
-          std::make_shared<LocaleText>(t.path, t.readable, t.document(), encoding_, false);
     update.listed = view->listed_translations();
     update.all_translations = all_translations || !view->reached();
 
-    // lint's findings, file by file.
+    // lint's findings, file by file; meanwhile, on other threads, where the
+    // entries of each translation read are.
+    const std::vector<TranslationView>& read = view->translations();
+    std::vector<std::vector<LocaleText::Entry>> entries(read.size());
+    // (Two threads keep up with lint, and hold little memory meanwhile.)
+    std::thread indexer([&] {
+      parallel_for(read.size(), 2,
+                   [&](size_t i) { entries[i] = LocaleText::index(read[i].bytes, encoding_); });
+    });
     std::map<std::string, std::vector<Finding>> by_path;
     for (Finding& f : lint_findings(*view)) by_path[f.path].push_back(std::move(f));
     std::string scratch;
     for (auto& [path, findings] : by_path)
       update.locale_findings[path] = place_locale_findings(findings, view->bytes(path, &scratch), encoding_);
+    indexer.join();
+    // The translations read, their bytes taken from the view.
+    std::vector<TranslationView> translations = view->release_translations();
+    for (size_t i = 0; i < translations.size(); i++) {
+      TranslationView& t = translations[i];
+      update.translations[t.path] =
+          std::make_shared<LocaleText>(t.path, t.readable, std::move(t.bytes), std::move(entries[i]));
+    }
 
     std::vector<std::string> keys = view->english_readable() ? view->english().keys() : std::vector<std::string>();
     if (keys != suggester_keys_ || !suggester_) {
@@ -203,6 +218,7 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
   // keys changed and the files did not.
   for (auto& [path, file] : update.sources)
     if (file) suggest(&*file);
+  for (SourceFile& file : update.all_sources) suggest(&file);
   if (suggester_changed && !update.english_keys && !update.english_unloaded) {
     for (const std::string& path : model.source_order()) {
       const SourceFile* file = model.source(path);

@@ -98,8 +98,8 @@ TEST_F(ProjectCheckTest, TheFindingsAreLintsWithTheirPlaces) {
                 "mean [menu_start]? menu_start @1:17-1:27",
             }),
             Diagnostics(*model, true));
-  EXPECT_EQ(3u, model->source("src/a.c")->calls.size());
-  EXPECT_EQ(1, model->uses().format_calls[1]);
+  EXPECT_EQ((std::vector<uint16_t>{0, 1 | kFormatUse}), model->source("src/a.c")->keys);
+  EXPECT_EQ(1, model->uses().format_files[1]);
   ASSERT_NE(nullptr, model->english());
   EXPECT_EQ(1u, model->translations().size());
 }

@@ -20,16 +20,21 @@ bool Changes::empty() const {
 }
 
 void KeyUses::count(const SourceFile& file, int sign) {
-  for (const SourceCall& call : file.calls) {
-    if (call.key < 0) continue;
-    calls[(size_t)call.key] += sign;
-    if (call.is_format) format_calls[(size_t)call.key] += sign;
+  for (uint16_t key : file.keys) {
+    files[key & ~kFormatUse] += sign;
+    if (key & kFormatUse) format_files[key & ~kFormatUse] += sign;
   }
 }
 
 const SourceFile* ProjectModel::source(const std::string& path) const {
-  auto it = sources_.find(path);
-  return it == sources_.end() ? nullptr : &it->second;
+  auto it = source_at_.find(path);
+  return it == source_at_.end() ? nullptr : &source_files_[it->second];
+}
+
+void ProjectModel::index_sources() {
+  source_at_.clear();
+  source_at_.reserve(source_order_.size());
+  for (uint32_t i = 0; i < source_order_.size(); i++) source_at_[source_order_[i]] = i;
 }
 
 std::vector<const Diagnostic*> ProjectModel::diagnostics(const std::string& path) const {
@@ -44,8 +49,8 @@ std::vector<const Diagnostic*> ProjectModel::diagnostics(const std::string& path
 
 std::set<std::string> ProjectModel::paths_with_diagnostics() const {
   std::set<std::string> paths;
-  for (const auto& [path, file] : sources_)
-    if (!file.findings.empty()) paths.insert(path);
+  for (size_t i = 0; i < source_files_.size(); i++)
+    if (!source_files_[i].findings.empty()) paths.insert(source_order_[i]);
   for (const auto& [path, findings] : locale_findings_)
     if (!findings.empty()) paths.insert(path);
   return paths;
@@ -55,24 +60,44 @@ std::set<std::string> ProjectModel::apply(Update update) {
   std::set<std::string> touched;
   checked_ = true;
   auto touch_sources_with_findings = [&] {
-    for (const auto& [path, file] : sources_)
-      if (!file.findings.empty()) touched.insert(path);
+    for (size_t i = 0; i < source_files_.size(); i++)
+      if (!source_files_[i].findings.empty()) touched.insert(source_order_[i]);
   };
 
   // The sources: none when English does not load, all anew, or those scanned again.
   if (update.english_unloaded || update.english_keys) {
     touch_sources_with_findings();
-    sources_.clear();
+    source_at_.clear();
     source_order_.clear();
+    source_files_.clear();
     english_keys_ = update.english_keys;
+    if (update.english_keys) {
+      source_order_ = std::move(*update.source_order);
+      source_files_ = std::move(update.all_sources);
+      index_sources();
+      touch_sources_with_findings();
+    }
+  } else if (update.source_order) {
+    // Walked again: files came or went.
+    std::vector<SourceFile> files(update.source_order->size());
+    for (size_t i = 0; i < files.size(); i++) {
+      const std::string& path = (*update.source_order)[i];
+      auto scanned = update.sources.find(path);
+      if (scanned != update.sources.end() && scanned->second) files[i] = std::move(*scanned->second);
+      else if (auto old = source_at_.find(path); old != source_at_.end())
+        files[i] = std::move(source_files_[old->second]);
+    }
+    source_at_.clear();
+    source_order_ = std::move(*update.source_order);
+    source_files_ = std::move(files);
+    index_sources();
+  } else {
+    for (auto& [path, file] : update.sources) {
+      auto at = source_at_.find(path);
+      if (file && at != source_at_.end()) source_files_[at->second] = std::move(*file);
+    }
   }
-  const bool all_anew = update.english_keys != nullptr;
-  for (auto& [path, file] : update.sources) {
-    if (!all_anew || !file->findings.empty()) touched.insert(path);
-    if (file) sources_[path] = std::move(*file);
-    else sources_.erase(path);
-  }
-  if (update.source_order) source_order_ = std::move(*update.source_order);
+  for (const auto& [path, file] : update.sources) touched.insert(path);
   if (update.english_unloaded) uses_ = KeyUses();
   else if (update.uses) uses_ = std::move(*update.uses);
 

@@ -1,5 +1,6 @@
-// What the language server knows of the project between checks: every
-// source file's calls and findings, how many calls use each English key,
+// What the language server knows of the project between checks: the
+// English keys every source file uses and its findings, how many files use
+// each English key,
 // the locale files as the last check read them and their findings. The
 // main thread owns it and answers the client's requests from it; a check on
 // the worker reads it (nothing changes it meanwhile) and gives back an
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,12 +55,12 @@ struct OpenText {
 // The open documents' texts, by project path.
 using OpenTexts = std::map<std::string, std::shared_ptr<const OpenText>>;
 
-// Per English slot, the calls that pass its key.
+// Per English slot, how many source files pass its key.
 struct KeyUses {
-  std::vector<int32_t> calls;         // every call
-  std::vector<int32_t> format_calls;  // FormatLocaleText calls
-  KeyUses() : calls(kMaxKeys), format_calls(kMaxKeys) {}
-  // Adds (sign 1) or takes away (sign -1) the calls of `file`.
+  std::vector<int32_t> files;         // in any call
+  std::vector<int32_t> format_files;  // to FormatLocaleText
+  KeyUses() : files(kMaxKeys), format_files(kMaxKeys) {}
+  // Adds (sign 1) or takes away (sign -1) the uses of `file`.
   void count(const SourceFile& file, int sign);
 };
 
@@ -70,10 +72,13 @@ struct Update {
 
   // The sources.
   bool english_unloaded = false;  // English did not load: the test scans no source
-  // Set when every source was scanned anew against these English keys.
+  // Set when every source was scanned anew against these English keys:
+  // then all_sources holds every file, in source_order's order.
   std::shared_ptr<const key_set> english_keys;
+  std::vector<SourceFile> all_sources;
   std::optional<std::vector<std::string>> source_order;  // the walk, when walked again
-  std::map<std::string, std::optional<SourceFile>> sources;  // scanned again; nullopt: gone
+  // Otherwise, the files scanned again; nullopt for those gone.
+  std::map<std::string, std::optional<SourceFile>> sources;
   std::optional<KeyUses> uses;  // when the sources changed
 
   // The locale files, when a view checked them.
@@ -101,7 +106,7 @@ class ProjectModel {
   // The source files in walk order, and each as last scanned.
   const std::vector<std::string>& source_order() const { return source_order_; }
   const SourceFile* source(const std::string& path) const;
-  // The calls per English key.
+  // The files per English key.
   const KeyUses& uses() const { return uses_; }
   // The translations as last read, by path.
   const std::map<std::string, std::shared_ptr<const LocaleText>>& translations() const {
@@ -121,8 +126,12 @@ class ProjectModel {
   bool checked_ = false;
   std::shared_ptr<const LocaleText> english_;
   std::shared_ptr<const key_set> english_keys_;
+  // Indexes the sources by path, anew after source_order_ changed.
+  void index_sources();
+
   std::vector<std::string> source_order_;
-  std::unordered_map<std::string, SourceFile> sources_;
+  std::vector<SourceFile> source_files_;  // in source_order_'s order
+  std::unordered_map<std::string_view, uint32_t> source_at_;
   KeyUses uses_;
   std::map<std::string, std::vector<Diagnostic>> locale_findings_;
   std::map<std::string, std::shared_ptr<const LocaleText>> translations_;

@@ -1,5 +1,6 @@
 #include "lsp/session.h"
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -158,7 +159,7 @@ void Session::schedule() {
   });
 }
 
-void Session::finish(const std::shared_ptr<Update>& update, double seconds) {
+void Session::finish(std::shared_ptr<Update> update, double seconds) {
   checking_ = false;
   if (server_.dispatcher().shut_down()) return;
   if (update->cancelled) {
@@ -172,7 +173,11 @@ void Session::finish(const std::shared_ptr<Update>& update, double seconds) {
       add_changes(all);
     }
     const std::string what = describe(update->checked);
+    const bool large = update->english_keys || update->locales_checked;
     for (const std::string& path : model_->apply(std::move(*update))) unpublished_.insert(path);
+    update.reset();
+    // What the last model and the check held goes back to the system.
+    if (large) malloc_trim(0);
     if (server_.verbose())
       server_.log("checked " + what + " in " + std::to_string((int)(seconds * 1000 + 0.5)) + " ms");
     publish_ready();

@@ -59,7 +59,7 @@ class Session {
   // Starts a check when none runs and changes wait.
   void schedule();
   // On the main thread, after a check: applies what it found, publishes.
-  void finish(const std::shared_ptr<Update>& update, double seconds);
+  void finish(std::shared_ptr<Update> update, double seconds);
   // Publishes the diagnostics of the paths that may have changed and have
   // no change waiting.
   void publish_ready();

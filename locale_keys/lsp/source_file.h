@@ -1,8 +1,9 @@
-// One source file as the language server keeps it between edits: its
-// locale calls with the place of each key as the client counts positions,
-// and its findings (a key English lacks), found with the core's own
-// extraction (find_locale_calls) against English as the test loads it.
-// Only the file that changed is scanned again.
+// One source file as the language server sees it, through the core's own
+// extraction (find_locale_calls) against English as the test loads it: what
+// the model keeps of every file between edits (the English keys its calls
+// pass and its findings: small, for tens of thousands of files), and, for
+// the features, every call with the place of its key as the client counts
+// positions.
 #ifndef LOCALE_KEYS_LSP_SOURCE_FILE_H_
 #define LOCALE_KEYS_LSP_SOURCE_FILE_H_
 
@@ -29,32 +30,40 @@ struct Diagnostic {
   Range range;
 };
 
-// One locale call of a source file.
-struct SourceCall {
-  uint32_t line;   // the key's line, as the protocol counts lines
-  uint32_t start;  // the key's first character (after the opening quote)
-  uint32_t end;    // the closing quote, so that start..end is the key's characters
-  int32_t key;     // the English slot of its key, or -1 - i for SourceFile::other_keys[i]
-  bool is_format;  // FormatLocaleText (else GetLocaleText)
-};
+// A flag of SourceFile::keys: the key is passed to FormatLocaleText.
+constexpr uint16_t kFormatUse = 0x8000;
 
+// What the model keeps of one source file.
 struct SourceFile {
-  std::vector<SourceCall> calls;        // in order of position
-  std::vector<std::string> other_keys;  // the keys English lacks, each once
+  // The English slots of the keys its calls pass, each once, in slot order,
+  // with kFormatUse where a FormatLocaleText call passes it.
+  std::vector<uint16_t> keys;
   // Its missing-english-key findings as lint reports them: the
   // GetLocaleText ones first, then the FormatLocaleText ones, each in line
-  // order; without "did you mean" (add_suggestion adds it).
+  // order; without "did you mean" (the check adds it).
   std::vector<Diagnostic> findings;
-  int64_t version = -1;  // the editor's version of the text scanned; -1: the file on disk
 
-  // The key of `call`, with `english` the keys it was scanned against.
-  std::string key_of(const SourceCall& call, const key_set& english) const;
+  // True if a call passes the English key in `slot`.
+  bool uses(int slot) const;
 };
 
 // Scans the `bytes` of the source file at `path` (as the walk names it)
 // against `english`, with positions in `encoding`.
 SourceFile scan_source(const std::string& path, const std::string& bytes, const key_set& english,
                        PositionEncoding encoding);
+
+// One locale call and the place of its key.
+struct SourceCall {
+  Range key_range;     // the key's characters, between its quotes
+  std::string key;     // as the test reads it (cut to its key length)
+  int slot;            // its English slot, or -1
+  bool is_format;      // FormatLocaleText (else GetLocaleText)
+};
+
+// Every locale call in `bytes`, in order of position, with `english` the
+// keys to look them up in.
+std::vector<SourceCall> find_source_calls(const std::string& bytes, const key_set& english,
+                                          PositionEncoding encoding);
 
 // The English slot of `key` (cut to the test's key length), or -1.
 int english_slot(const key_set& english, const std::string& key);

@@ -25,11 +25,12 @@ class SourceFileTest : public ProjectDir {
   }
 
   // "line:start-end key [F]" of each call.
-  std::vector<std::string> Calls(const SourceFile& file) const {
+  std::vector<std::string> Calls(const std::string& text, PositionEncoding encoding) const {
     std::vector<std::string> out;
-    for (const SourceCall& c : file.calls)
-      out.push_back(std::to_string(c.line) + ":" + std::to_string(c.start) + "-" +
-                    std::to_string(c.end) + " " + file.key_of(c, english_) + (c.is_format ? " F" : ""));
+    for (const SourceCall& c : find_source_calls(text, english_, encoding))
+      out.push_back(std::to_string(c.key_range.start.line) + ":" + std::to_string(c.key_range.start.character) +
+                    "-" + std::to_string(c.key_range.end.character) + " " + c.key + (c.is_format ? " F" : "") +
+                    (c.slot >= 0 ? "" : " (not English)"));
     return out;
   }
 
@@ -50,21 +51,18 @@ TEST_F(SourceFileTest, CallsAndTheirKeysWhereTheClientCountsThem) {
       {"/* \xc3\xa9\xf0\x9f\x98\x80 */ GetLocaleText(\"menu\")", kUtf16, {"0:25-29 menu"}},
       {"/* \xc3\xa9\xf0\x9f\x98\x80 */ GetLocaleText(\"menu\")", kUtf8, {"0:28-32 menu"}},
       // A key that is not UTF-8 spans one unit per bad byte.
-      {"GetLocaleText(\"a\xff\xfe\")", kUtf16, {"0:15-18 a\xff\xfe"}},
+      {"GetLocaleText(\"a\xff\xfe\")", kUtf16, {"0:15-18 a\xff\xfe (not English)"}},
       // CRLF lines are the test's lines; a lone CR ends a line for the client only.
       {"x\r\nGetLocaleText(\"menu\")\r\n", kUtf16, {"1:15-19 menu"}},
       {"x\ry\nGetLocaleText(\"menu\") \r GetLocaleText(\"title\")", kUtf16,
        {"2:15-19 menu", "3:16-21 title"}},
       // A line longer than the test's pieces, and a key longer than the test keeps.
       {long_line, kUtf16, {"0:3015-3020 title"}},
-      {"GetLocaleText(\"" + std::string(130, 'k') + "\")", kUtf16, {"0:15-145 " + std::string(127, 'k')}},
+      {"GetLocaleText(\"" + std::string(130, 'k') + "\")", kUtf16, {"0:15-145 " + std::string(127, 'k') + " (not English)"}},
       // Calls the test does not see: no literal, a NUL byte before it.
       {"GetLocaleText(name); GetLocaleText( \"menu\");\nx\0GetLocaleText(\"menu\")\n"s, kUtf16, {}},
   };
-  for (const Case& c : cases) {
-    SourceFile file = scan_source("src/a.c", c.text, english_, c.encoding);
-    EXPECT_EQ(c.calls, Calls(file)) << c.text;
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.calls, Calls(c.text, c.encoding)) << c.text;
 }
 
 TEST_F(SourceFileTest, FindingsComeAsTheTestReportsThem) {
@@ -72,7 +70,13 @@ TEST_F(SourceFileTest, FindingsComeAsTheTestReportsThem) {
       "FormatLocaleText(b, n, \"f_missing\"); GetLocaleText(\"menu\");\n"
       "\xc3\xa9 GetLocaleText(\"g_missing\"); GetLocaleText(\"g_missing\");\n";
   SourceFile file = scan_source("src/a.c", text, english_, kUtf16);
-  EXPECT_EQ((std::vector<std::string>{"f_missing", "g_missing"}), file.other_keys);
+  // The English keys used, each once, flagged where FormatLocaleText passes them.
+  EXPECT_EQ(std::vector<uint16_t>{0}, file.keys);
+  EXPECT_TRUE(file.uses(0));
+  EXPECT_FALSE(file.uses(1));
+  EXPECT_EQ((std::vector<uint16_t>{0 | kFormatUse, 1}),
+            scan_source("src/a.c", "GetLocaleText(\"title\") GetLocaleText(\"menu\") "
+                        "FormatLocaleText(b, n, \"menu\") GetLocaleText(\"title\")", english_, kUtf16).keys);
   ASSERT_EQ(3u, file.findings.size());
   // GetLocaleText's first, then FormatLocaleText's.
   const Diagnostic& first = file.findings[0];

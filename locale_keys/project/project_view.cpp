@@ -201,6 +201,11 @@ std::unordered_set<std::string> ProjectView::format_keys() const {
   return keys;
 }
 
+std::vector<TranslationView> ProjectView::release_translations() {
+  translation_at_.clear();
+  return std::move(translations_);
+}
+
 std::vector<const TranslationView*> ProjectView::translations_by_name() const {
   std::vector<const TranslationView*> sorted;
   for (const TranslationView& t : translations_) sorted.push_back(&t);

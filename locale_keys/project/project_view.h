@@ -129,6 +129,9 @@ class ProjectView {
   const std::vector<TranslationView>& translations() const { return translations_; }
   // The same in name order.
   std::vector<const TranslationView*> translations_by_name() const;
+  // For a caller done with the view: takes the translations, bytes and all,
+  // so that they need not be copied; the view holds none afterwards.
+  std::vector<TranslationView> release_translations();
   // The paths of every translation the listing found, in its order: those
   // of translations(), and with only_translations those left out too.
   const std::vector<std::string>& listed_translations() const { return listed_; }
