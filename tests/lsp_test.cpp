@@ -37,7 +37,9 @@ json Result(const json& id, const json& result) {
 json Capabilities(const std::string& encoding) {
   return {{"capabilities",
            {{"positionEncoding", encoding},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+            {"completionProvider", {{"triggerCharacters", {"\""}}}},
+            {"hoverProvider", true}}},
           {"serverInfo", {{"name", "locale_keys"}, {"version", "1.0.0"}}}};
 }
 

@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "locale_keys_core/locale_format.h"
+#include "lsp/completion.h"
+#include "lsp/hover.h"
 #include "lsp/json_text.h"
 #include "lsp/project_root.h"
 #include "lsp/protocol.h"
@@ -62,6 +64,21 @@ Session::Session(Server& server, SessionOptions options)
   server_.on_document_change(
       [this](const std::string& uri, const std::string& path) { document_changed(uri, path); });
   server_.on_disk_changes([this](const std::vector<std::string>& paths) { disk_changed(paths); });
+  answer("textDocument/completion", completion_request,
+         {{"completionProvider", {{"triggerCharacters", {"\""}}}}});
+  answer("textDocument/hover", hover_request, {{"hoverProvider", true}});
+}
+
+void Session::answer(const std::string& method, Feature feature, const json& capabilities) {
+  server_.add_capabilities(capabilities);
+  server_.dispatcher().on_request(method, [this, feature](const json&, const json& params) {
+    return std::optional<json>(feature(requests(), params));
+  });
+}
+
+Requests Session::requests() const {
+  const ProjectModel* model = model_ && model_->checked() ? model_.get() : nullptr;
+  return Requests(model, server_.documents(), server_.root(), server_.encoding());
 }
 
 Session::~Session() { server_.worker().stop(); }
@@ -217,16 +234,11 @@ void Session::publish(const std::string& path) {
     if (!keep && last != published_.end()) published_.erase(last);
     return;
   }
-  json params = {{"uri", uri_of(path)}, {"diagnostics", diagnostics}};
+  json params = {{"uri", requests().uri_of(path)}, {"diagnostics", diagnostics}};
   if (doc) params["version"] = doc->version;
   server_.dispatcher().notify("textDocument/publishDiagnostics", params);
   if (keep) published_[path] = hash;
   else published_.erase(path);
-}
-
-std::string Session::uri_of(const std::string& path) const {
-  if (const Document* doc = server_.documents().find_path(path)) return doc->uri;
-  return file_uri_of_path(server_.root() + "/" + path);
 }
 
 }  // namespace locale_keys::lsp

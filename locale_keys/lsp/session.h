@@ -18,6 +18,7 @@
 
 #include "lsp/project_check.h"
 #include "lsp/project_model.h"
+#include "lsp/requests.h"
 #include "lsp/server.h"
 
 namespace locale_keys::lsp {
@@ -40,6 +41,12 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // Answers the request `method` with `feature`, on the main thread (see
+  // requests.h); `capabilities` go into initialize's answer.
+  void answer(const std::string& method, Feature feature, const nlohmann::json& capabilities);
+  // What a request reads now.
+  Requests requests() const;
 
  private:
   // What the main thread hands a check, and what a check reads meanwhile.
@@ -65,9 +72,6 @@ class Session {
   void publish_ready();
   // Publishes the diagnostics of `path` when they differ from the last.
   void publish(const std::string& path);
-  // The URI the client knows the file at project path `path` by.
-  std::string uri_of(const std::string& path) const;
-
   Server& server_;
   SessionOptions options_;
   std::unique_ptr<ProjectModel> model_;

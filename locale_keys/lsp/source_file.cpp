@@ -62,13 +62,16 @@ class KeyPlacer {
     if (has_lone_cr(bytes)) lines_ = std::make_unique<TextLines>(bytes, encoding);
   }
 
-  // The range of the key of `f`, which lies at or after the last placed.
-  Range place(const Found& f) {
+  // The range of the key of `f`, which lies at or after the last placed;
+  // its byte offsets in *begin and *end when given.
+  Range place(const Found& f, size_t* begin = nullptr, size_t* end = nullptr) {
     for (; line_ < f.line; line_++) line_start_ = bytes_.find('\n', line_start_) + 1;
     const size_t key_start = line_start_ + (size_t)f.column - 1;
     // The key ends at the next double quote, on the piece that holds it.
     size_t close = bytes_.find('"', key_start);
     if (close == std::string::npos) close = bytes_.size();
+    if (begin) *begin = key_start;
+    if (end) *end = close;
     if (lines_) return {lines_->position(key_start), lines_->position(close)};
     const uint32_t line = (uint32_t)(f.line - 1);
     const uint32_t start = units_between(bytes_, line_start_, key_start, encoding_);
@@ -153,8 +156,14 @@ std::vector<SourceCall> find_source_calls(const std::string& bytes, const key_se
   std::vector<Found> found;
   find(bytes, english, true, &found);
   KeyPlacer placer(bytes, encoding);
-  for (Found& f : found)
-    calls.push_back({placer.place(f), std::move(f.key), f.slot, f.is_format});
+  for (Found& f : found) {
+    SourceCall call;
+    call.key_range = placer.place(f, &call.key_begin, &call.key_end);
+    call.key = std::move(f.key);
+    call.slot = f.slot;
+    call.is_format = f.is_format;
+    calls.push_back(std::move(call));
+  }
   return calls;
 }
 

@@ -55,6 +55,8 @@ SourceFile scan_source(const std::string& path, const std::string& bytes, const 
 // One locale call and the place of its key.
 struct SourceCall {
   Range key_range;     // the key's characters, between its quotes
+  size_t key_begin;    // the same as byte offsets
+  size_t key_end;
   std::string key;     // as the test reads it (cut to its key length)
   int slot;            // its English slot, or -1
   bool is_format;      // FormatLocaleText (else GetLocaleText)
