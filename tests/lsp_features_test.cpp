@@ -31,6 +31,23 @@ class LspFeaturesTest : public ProjectTree {
     Write("locales/de.txt", "[menu_start]\n---\n\n[menu_stats]\nStatistik: %d\nvon %d\n");
     Write("locales/fr.txt", "[title]\nTitre\n");
     Write("src/main.c", kMain);
+    Write("src/ui/menu.c", "void menu(void) { GetLocaleText(\"menu_start\"); }\nvoid quit(void) { GetLocaleText(\"gone\"); }\n");
+  }
+
+  // "path line:character-line:character" of each Location, or "null".
+  Lines Places(const LspSession& s, const json& locations) {
+    if (locations.is_null()) return {"null"};
+    Lines lines;
+    for (const json& l : locations) {
+      std::string path = l["uri"].get<std::string>().substr(s.Uri("").size() + 1);
+      lines.push_back(path + " " + RangeText(l["range"]));
+    }
+    return lines;
+  }
+
+  static std::string RangeText(const json& r) {
+    return std::to_string(r["start"]["line"].get<int>()) + ":" + std::to_string(r["start"]["character"].get<int>()) +
+           "-" + std::to_string(r["end"]["line"].get<int>()) + ":" + std::to_string(r["end"]["character"].get<int>());
   }
 
   // A session whose first check is in.
@@ -45,15 +62,9 @@ class LspFeaturesTest : public ProjectTree {
   static Lines Items(const json& result) {
     if (result.is_null()) return {"null"};
     Lines lines;
-    for (const json& item : result["items"]) {
-      const json& r = item["textEdit"]["range"];
+    for (const json& item : result["items"])
       lines.push_back(item["label"].get<std::string>() + "|" + item["detail"].get<std::string>() + "|" +
-                      std::to_string(r["start"]["line"].get<int>()) + ":" +
-                      std::to_string(r["start"]["character"].get<int>()) + "-" +
-                      std::to_string(r["end"]["line"].get<int>()) + ":" +
-                      std::to_string(r["end"]["character"].get<int>()) + "|" +
-                      item["textEdit"]["newText"].get<std::string>());
-    }
+                      RangeText(item["textEdit"]["range"]) + "|" + item["textEdit"]["newText"].get<std::string>());
     return lines;
   }
 };
@@ -91,6 +102,22 @@ TEST_F(LspFeaturesTest, CompletesTheKeyBeingTyped) {
   EXPECT_EQ(0, s.ShutDown());
 }
 
+TEST_F(LspFeaturesTest, ALongListOfKeysIsCutAndSaysSo) {
+  std::string english;
+  for (int i = 0; i < 105; i++) english += "[k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + "]\nText\n";
+  Write("locales/en.txt", english);
+  Checked s(root_);
+  s.Open("src/main.c", "GetLocaleText(\"k\");\nGetLocaleText(\"k10\");\n");
+  json all = s.Call("textDocument/completion", s.At("src/main.c", 0, 16));
+  EXPECT_EQ(true, all["isIncomplete"]);
+  ASSERT_EQ(100u, all["items"].size());
+  EXPECT_EQ("k099", all["items"][99]["label"]);
+  json few = s.Call("textDocument/completion", s.At("src/main.c", 1, 18));
+  EXPECT_EQ(false, few["isIncomplete"]);
+  EXPECT_EQ(5u, few["items"].size());
+  EXPECT_EQ(0, s.ShutDown());
+}
+
 TEST_F(LspFeaturesTest, HoverShowsEveryLanguagesText) {
   Checked s(root_);
   const std::string stats =
@@ -122,11 +149,7 @@ TEST_F(LspFeaturesTest, HoverShowsEveryLanguagesText) {
     }
     EXPECT_EQ("markdown", hover["contents"]["kind"]);
     EXPECT_EQ(c.markdown, hover["contents"]["value"]) << c.path << " " << c.line << ":" << c.character;
-    const json& r = hover["range"];
-    EXPECT_EQ(c.range, std::to_string(r["start"]["line"].get<int>()) + ":" +
-                           std::to_string(r["start"]["character"].get<int>()) + "-" +
-                           std::to_string(r["end"]["line"].get<int>()) + ":" +
-                           std::to_string(r["end"]["character"].get<int>()));
+    EXPECT_EQ(c.range, RangeText(hover["range"]));
   }
   EXPECT_EQ(0, s.ShutDown());
 }
@@ -156,6 +179,74 @@ TEST_F(LspFeaturesTest, RequestsReadTheEditorsTextAndTheLastCheck) {
   std::string error;
   s.Call("textDocument/hover", s.At("src/main.c"), &error);
   EXPECT_EQ("the params have no position", error);
+  EXPECT_EQ(0, s.ShutDown());
+}
+
+TEST_F(LspFeaturesTest, DefinitionLeadsToTheEnglishHeader) {
+  Checked s(root_);
+  struct Case {
+    std::string path;
+    int line, character;
+    Lines places;
+  } cases[] = {
+      {"src/main.c", 1, 18, {"locales/en.txt 0:0-0:12"}},
+      {"src/main.c", 2, 40, {"locales/en.txt 3:0-3:12"}},   // FormatLocaleText
+      {"locales/de.txt", 3, 4, {"locales/en.txt 3:0-3:12"}},
+      {"locales/en.txt", 7, 9, {"locales/en.txt 7:0-7:7"}},  // past the "]" on the header line
+      {"src/main.c", 3, 18, {"null"}},                       // English lacks it
+      {"src/main.c", 2, 10, {"null"}},
+      {"locales/de.txt", 4, 2, {"null"}},                    // a value line
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.places, Places(s, s.Call("textDocument/definition", s.At(c.path, c.line, c.character))))
+        << c.path << " " << c.line << ":" << c.character;
+  EXPECT_EQ(0, s.ShutDown());
+}
+
+TEST_F(LspFeaturesTest, ReferencesAreEveryCallAndEveryEntry) {
+  Checked s(root_);
+  // One file open with unsaved text: its calls where the editor has them.
+  s.Open("src/ui/menu.c",
+         "// \xc3\xa9\n"
+         "void menu(void) { GetLocaleText(\"menu_start\"); GetLocaleText(\"menu_start\"); }\n"
+         "void quit(void) { GetLocaleText(\"gone\"); }\n");
+  json params = s.At("locales/de.txt", 0, 3);
+  EXPECT_EQ(Lines({"src/main.c 1:17-1:27", "src/ui/menu.c 1:33-1:43", "src/ui/menu.c 1:62-1:72",
+                   "locales/en.txt 0:0-0:12", "locales/de.txt 0:0-0:12"}),
+            Places(s, s.Call("textDocument/references", params)));
+  params["context"] = {{"includeDeclaration", false}};
+  EXPECT_EQ(Lines({"src/main.c 1:17-1:27", "src/ui/menu.c 1:33-1:43", "src/ui/menu.c 1:62-1:72",
+                   "locales/de.txt 0:0-0:12"}),
+            Places(s, s.Call("textDocument/references", params)));
+  // A key English lacks: its calls.
+  EXPECT_EQ(Lines({"src/main.c 3:17-3:21", "src/ui/menu.c 2:33-2:37"}),
+            Places(s, s.Call("textDocument/references", s.At("src/main.c", 3, 17))));
+  EXPECT_EQ(Lines({"locales/en.txt 7:0-7:7", "locales/fr.txt 0:0-0:7"}),
+            Places(s, s.Call("textDocument/references", s.At("locales/fr.txt", 0, 1))));
+  EXPECT_EQ(Lines{"null"}, Places(s, s.Call("textDocument/references", s.At("src/main.c", 0, 1))));
+  EXPECT_EQ(0, s.ShutDown());
+}
+
+TEST_F(LspFeaturesTest, ALocaleFilesSymbolsAreItsEntries) {
+  Checked s(root_);
+  auto symbols = [&](const std::string& path) {
+    json result = s.Call("textDocument/documentSymbol", s.At(path));
+    if (result.is_null()) return Lines{"null"};
+    Lines lines;
+    for (const json& symbol : result)
+      lines.push_back(symbol["name"].get<std::string>() + " " + std::to_string(symbol["kind"].get<int>()) + " " +
+                      RangeText(symbol["range"]) + " " + RangeText(symbol["selectionRange"]));
+    return lines;
+  };
+  EXPECT_EQ(Lines({"menu_start 20 0:0-1:5 0:0-0:12", "menu_stats 20 3:0-5:5 3:0-3:12",
+                   "title 20 7:0-8:16 7:0-7:7"}),
+            symbols("locales/en.txt"));
+  // The editor's text: CRLF, a header with text after it, an entry with no
+  // value line, a key with a character outside the BMP (two UTF-16 units).
+  s.Open("locales/de.txt", "\xf0\x9f\x98\x80\r\n[a\xf0\x9f\x98\x80] note\r\nA\r\n\r\n[b]\r\n[c]\r\nC");
+  EXPECT_EQ(Lines({"a\xf0\x9f\x98\x80 20 1:0-2:1 1:0-1:10", "b 20 4:0-4:3 4:0-4:3", "c 20 5:0-6:1 5:0-5:3"}),
+            symbols("locales/de.txt"));
+  EXPECT_EQ(Lines{"null"}, symbols("src/main.c"));
   EXPECT_EQ(0, s.ShutDown());
 }
 

@@ -39,7 +39,10 @@ json Capabilities(const std::string& encoding) {
            {{"positionEncoding", encoding},
             {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
             {"completionProvider", {{"triggerCharacters", {"\""}}}},
-            {"hoverProvider", true}}},
+            {"hoverProvider", true},
+            {"definitionProvider", true},
+            {"referencesProvider", true},
+            {"documentSymbolProvider", true}}},
           {"serverInfo", {{"name", "locale_keys"}, {"version", "1.0.0"}}}};
 }
 

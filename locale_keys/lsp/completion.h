@@ -16,7 +16,8 @@ namespace locale_keys::lsp {
 // The CompletionList for `pos` in the source `text`: an item per English
 // key (in English order) that starts with the key typed so far, each
 // replacing the whole key up to its closing quote, its English text as
-// detail; null where no key is being typed.
+// detail; the first 100 and isIncomplete when more match; null where no
+// key is being typed.
 nlohmann::json complete_key(const ProjectModel& model, const std::string& text, Position pos);
 
 // textDocument/completion: complete_key in a source file; null elsewhere.

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "lsp/key_at.h"
-#include "lsp/project_root.h"
 #include "lsp/protocol.h"
 
 namespace locale_keys::lsp {
@@ -51,20 +50,11 @@ std::string key_markdown(const ProjectModel& model, const std::string& key) {
   return markdown;
 }
 
-json hover_key(const ProjectModel& model, const std::string& text, Position pos, bool locale_file) {
-  std::optional<KeyAt> at = key_at(text, pos, locale_file, model.encoding());
-  if (!at || !model.english()) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", key_markdown(model, at->key)}}},
-          {"range", range_json(at->range)}};
-}
-
 json hover_request(const Requests& requests, const json& params) {
-  const Position pos = request_position(params);
-  std::optional<FileText> file = requests.document(params);
-  if (!requests.model() || !file) return nullptr;
-  const ProjectFile kind = project_file_kind(file->path);
-  if (kind == ProjectFile::kOther) return nullptr;
-  return hover_key(*requests.model(), file->text, pos, kind != ProjectFile::kSource);
+  std::optional<KeyAt> at = key_at_request(requests, params);
+  if (!at || !requests.model()->english()) return nullptr;
+  return {{"contents", {{"kind", "markdown"}, {"value", key_markdown(*requests.model(), at->key)}}},
+          {"range", range_json(at->range)}};
 }
 
 }  // namespace locale_keys::lsp

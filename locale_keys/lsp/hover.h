@@ -13,16 +13,12 @@
 
 namespace locale_keys::lsp {
 
-// The Hover for `pos` in `text` (a locale file's when `locale_file`), or
-// null where no key is.
-nlohmann::json hover_key(const ProjectModel& model, const std::string& text, Position pos,
-                         bool locale_file);
-
 // The Markdown that shows `key`'s text in English and in each translation,
 // as the last check read the files.
 std::string key_markdown(const ProjectModel& model, const std::string& key);
 
-// textDocument/hover: hover_key in a source or locale file; null elsewhere.
+// textDocument/hover: over a key in a call or a locale file's header, its
+// key_markdown; null elsewhere.
 nlohmann::json hover_request(const Requests& requests, const nlohmann::json& params);
 
 }  // namespace locale_keys::lsp

@@ -5,6 +5,8 @@
 #include "document/locale_document.h"
 #include "locale_keys_core/key_set.h"
 #include "locale_keys_core/locale_format.h"
+#include "lsp/project_root.h"
+#include "lsp/protocol.h"
 
 namespace locale_keys::lsp {
 
@@ -30,9 +32,13 @@ std::vector<HeaderAt> headers_of(const std::string& text, PositionEncoding encod
     const char* close = (const char*)memchr(text.data() + e.begin, ']', piece);
     const size_t key_end = close ? (size_t)(close - text.data()) : e.begin + 1;
     const Position start = lines.position(e.begin);
+    // The entry's last line ends before the line breaks that end it.
+    size_t end = e.end;
+    while (end > e.begin && (text[end - 1] == '\n' || text[end - 1] == '\r')) end--;
     headers.push_back({e.key,
                        {lines.position(e.begin + 1), lines.position(key_end)},
-                       {start, lines.position(lines.line_end(start.line))}});
+                       {start, lines.position(lines.line_end(start.line))},
+                       {start, lines.position(end)}});
   }
   return headers;
 }
@@ -52,6 +58,15 @@ std::optional<KeyAt> key_at(const std::string& text, Position pos, bool locale_f
     if (!on_line) on_line = KeyAt{h.key, h.key_range, false};
   }
   return on_line;
+}
+
+std::optional<KeyAt> key_at_request(const Requests& requests, const nlohmann::json& params) {
+  const Position pos = request_position(params);
+  std::optional<FileText> file = requests.document(params);
+  if (!requests.model() || !file) return std::nullopt;
+  const ProjectFile kind = project_file_kind(file->path);
+  if (kind == ProjectFile::kOther) return std::nullopt;
+  return key_at(file->text, pos, kind != ProjectFile::kSource, requests.encoding());
 }
 
 std::optional<TypedKey> typed_key(const std::string& text, Position pos, PositionEncoding encoding) {

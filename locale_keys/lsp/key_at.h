@@ -9,7 +9,10 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "lsp/positions.h"
+#include "lsp/requests.h"
 #include "lsp/source_file.h"
 
 namespace locale_keys::lsp {
@@ -26,6 +29,12 @@ struct KeyAt {
 // just after a key's last character is on it.
 std::optional<KeyAt> key_at(const std::string& text, Position pos, bool locale_file,
                             PositionEncoding encoding);
+
+// The key at the request's textDocument and position: in a call of a
+// source file, or a locale file's header; nullopt elsewhere, before the
+// first check, or in a file outside the project. Throws RpcError
+// (InvalidParams) when the params name no document or position.
+std::optional<KeyAt> key_at_request(const Requests& requests, const nlohmann::json& params);
 
 // A key being typed in a call.
 struct TypedKey {
@@ -45,7 +54,8 @@ std::optional<TypedKey> typed_key(const std::string& text, Position pos, Positio
 struct HeaderAt {
   std::string key;
   Range key_range;
-  Range line;  // the whole header line
+  Range line;   // the header: from its "[" to its line's end
+  Range entry;  // the entry: from its "[" to the end of its last line
 };
 std::vector<HeaderAt> headers_of(const std::string& text, PositionEncoding encoding);
 

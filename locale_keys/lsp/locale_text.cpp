@@ -112,6 +112,13 @@ Range LocaleText::key_range(const Entry& entry, PositionEncoding encoding) const
   return {{entry.line, from}, {entry.line, from + units_between(bytes_, entry.begin + 1, close, encoding)}};
 }
 
+Range LocaleText::header_range(const Entry& entry, PositionEncoding encoding) const {
+  size_t end = bytes_.find_first_of("\r\n", entry.begin);
+  if (end == std::string::npos) end = bytes_.size();
+  const uint32_t from = units_between(bytes_, protocol_line_start(bytes_, entry.begin), entry.begin, encoding);
+  return {{entry.line, from}, {entry.line, from + units_between(bytes_, entry.begin, end, encoding)}};
+}
+
 std::vector<Diagnostic> place_locale_findings(const std::vector<Finding>& findings,
                                               const std::string* bytes, PositionEncoding encoding) {
   std::vector<Diagnostic> placed;

@@ -59,6 +59,8 @@ class LocaleText {
   std::vector<std::string> values_of(const Entry& entry) const;
   // Where the key of `entry` is: the characters between its "[" and "]".
   Range key_range(const Entry& entry, PositionEncoding encoding) const;
+  // Where the header of `entry` is: from its "[" to its line's end.
+  Range header_range(const Entry& entry, PositionEncoding encoding) const;
 
  private:
   std::string path_;

@@ -10,8 +10,10 @@
 #include "lsp/completion.h"
 #include "lsp/hover.h"
 #include "lsp/json_text.h"
+#include "lsp/navigation.h"
 #include "lsp/project_root.h"
 #include "lsp/protocol.h"
+#include "lsp/symbols.h"
 
 namespace locale_keys::lsp {
 
@@ -67,6 +69,9 @@ Session::Session(Server& server, SessionOptions options)
   answer("textDocument/completion", completion_request,
          {{"completionProvider", {{"triggerCharacters", {"\""}}}}});
   answer("textDocument/hover", hover_request, {{"hoverProvider", true}});
+  answer("textDocument/definition", definition_request, {{"definitionProvider", true}});
+  answer("textDocument/references", references_request, {{"referencesProvider", true}});
+  answer("textDocument/documentSymbol", document_symbols_request, {{"documentSymbolProvider", true}});
 }
 
 void Session::answer(const std::string& method, Feature feature, const json& capabilities) {
