@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdio.h>
 #include <string.h>
 #include <signal.h>
 #include <time.h>
@@ -106,6 +107,12 @@ bool LspConnection::Quiet(double seconds) {
   return buffer_.empty();
 }
 
+bool LspConnection::HasOutput(double seconds) {
+  if (!buffer_.empty()) return true;
+  Fill(Now() + seconds);
+  return !buffer_.empty();
+}
+
 bool LspConnection::OutputEnds(double timeout_seconds) {
   double deadline = Now() + timeout_seconds;
   while (Fill(deadline)) {
@@ -117,6 +124,23 @@ bool LspConnection::OutputEnds(double timeout_seconds) {
 void LspConnection::CloseInput() {
   if (to_ >= 0) close(to_);
   to_ = -1;
+}
+
+std::string RawJsonString(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += (char)c;
+    } else if (c < 0x20) {
+      char escaped[8];
+      snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += (char)c;
+    }
+  }
+  return out + "\"";
 }
 
 std::string Frame(const std::string& body) {

@@ -35,6 +35,8 @@ class LspConnection {
   // True when the server sends nothing within `seconds` (a failure if it
   // sends something that is not a framed message).
   bool Quiet(double seconds);
+  // True when output of the server's waits, or comes within `seconds`.
+  bool HasOutput(double seconds);
   // True once the server's output has ended, within `timeout_seconds`.
   bool OutputEnds(double timeout_seconds = 10);
   // Closes the server's input: its end of input.
@@ -54,6 +56,10 @@ double MonotonicSeconds();
 
 // The frame of a message body, as a client writes it.
 std::string Frame(const std::string& body);
+
+// `bytes` as a JSON string whose bytes that are not UTF-8 stay as they
+// are, as an editor sends a buffer of a file that is not UTF-8.
+std::string RawJsonString(const std::string& bytes);
 
 // A request message.
 nlohmann::json RequestMessage(const nlohmann::json& id, const std::string& method,

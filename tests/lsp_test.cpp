@@ -37,12 +37,30 @@ json Result(const json& id, const json& result) {
 json Capabilities(const std::string& encoding) {
   return {{"capabilities",
            {{"positionEncoding", encoding},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+            {"completionProvider", {{"triggerCharacters", {"\""}}}},
+            {"hoverProvider", true},
+            {"definitionProvider", true},
+            {"referencesProvider", true},
+            {"documentSymbolProvider", true}}},
           {"serverInfo", {{"name", "locale_keys"}, {"version", "1.0.0"}}}};
 }
 
 class LspTest : public ProjectTree {
  protected:
+  // A project without findings, so that the server publishes nothing
+  // unless a test opens a document.
+  void SetUp() override {
+    ProjectTree::SetUp();
+    WritePassingProject("");
+  }
+
+  void WritePassingProject(const std::string& dir) {
+    const std::string at = dir.empty() ? "" : dir + "/";
+    Write(at + "locales/en.txt", "[a]\nA\n");
+    Write(at + "src/a.c", "GetLocaleText(\"a\");\n");
+  }
+
   // Initializes the server with `capabilities` and the project as its root.
   void Initialize(LspProcess& server, const json& capabilities = json::object()) {
     server.connection().Request(1, "initialize", InitializeParams(capabilities, "file://" + root_));
@@ -53,7 +71,11 @@ class LspTest : public ProjectTree {
   // Shuts the server down and expects it to exit with status 0.
   void ShutDown(LspProcess& server) {
     server.connection().Request("end", "shutdown");
-    EXPECT_EQ(Result("end", nullptr), server.connection().Receive());
+    json answer = server.connection().Receive();
+    // Diagnostics of the documents a test opened may come first.
+    while (answer.is_object() && answer.value("method", "") == "textDocument/publishDiagnostics")
+      answer = server.connection().Receive();
+    EXPECT_EQ(Result("end", nullptr), answer);
     server.connection().Notify("exit");
     EXPECT_TRUE(server.connection().OutputEnds());
     EXPECT_EQ(0, server.Wait());
@@ -290,8 +312,8 @@ TEST_F(LspTest, CancelledRequestsGetRequestCancelled) {
 }
 
 TEST_F(LspTest, TheProjectRootComesFromTheOptionTheClientOrTheWorkingDirectory) {
-  Mkdir("other/my dir%");
-  Mkdir("wd");
+  WritePassingProject("other/my dir%");
+  WritePassingProject("wd");
   const std::string other = Path("other/my dir%");
   struct Case {
     std::vector<std::string> args;
@@ -337,6 +359,7 @@ TEST_F(LspTest, UsageErrorsAndHelp) {
   EXPECT_EQ(0, help.status);
   EXPECT_NE(std::string::npos, help.out.find("Serve the language server protocol on standard input and output"));
   EXPECT_NE(std::string::npos, help.out.find("--verbose"));
+  EXPECT_NE(std::string::npos, help.out.find("Features: diagnostics (the findings of lint, as you type)"));
   RunResult extra = RunCompanion({"lsp", "extra"});
   EXPECT_EQ(2, extra.status);
   EXPECT_EQ("", extra.out);

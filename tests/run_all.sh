@@ -50,7 +50,7 @@ step() {
         -DLOCALE_KEYS_TSAN=ON
       bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
       TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*:TestRun*'
-      TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*:ProjectView*' ;;
+      TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*:LspSession*:ProjectView*' ;;
     aarch64)
       if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 &&
          command -v qemu-aarch64 >/dev/null 2>&1 && [ -d /usr/src/googletest ]; then

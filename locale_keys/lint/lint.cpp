@@ -25,13 +25,8 @@ std::string bracketed(const std::string& key) { return "[" + key + "]"; }
 struct LintRun {
   std::vector<Finding> findings;            // the test's, then lint's
   std::unique_ptr<KeySuggester> suggester;  // over the English file's keys
-  int errors = 0;
-  int warnings = 0;
 
-  void add(const Finding& f) {
-    (f.severity == Severity::kError ? errors : warnings)++;
-    findings.push_back(f);
-  }
+  void add(const Finding& f) { findings.push_back(f); }
 
   // A finding of `rule` about `key` at `line` and `column` (as the test
   // counts them), with the rule's message filled with `detail`.
@@ -42,11 +37,7 @@ struct LintRun {
 
   // Adds "did you mean" to a message, and the suggestion to the finding.
   void suggest(Finding* f) {
-    if (!suggester || !f->key) return;
-    if (auto near = suggester->nearest(*f->key)) {
-      f->suggestion = *near;
-      f->message += "; did you mean " + bracketed(*near) + "?";
-    }
+    if (suggester) add_suggestion(*suggester, f);
   }
 };
 
@@ -128,7 +119,15 @@ void lint_values(LintRun* run, const ProjectView& view) {
 
 }  // namespace
 
-int run_lint(const ProjectView& view, Format format, bool strict) {
+void add_suggestion(KeySuggester& suggester, Finding* f) {
+  if (!f->key) return;
+  if (auto near = suggester.nearest(*f->key)) {
+    f->suggestion = *near;
+    f->message += "; did you mean " + bracketed(*near) + "?";
+  }
+}
+
+std::vector<Finding> lint_findings(const ProjectView& view) {
   LintRun run;
   if (view.english_readable())
     run.suggester = std::make_unique<KeySuggester>(view.english().keys());
@@ -145,15 +144,24 @@ int run_lint(const ProjectView& view, Format format, bool strict) {
                            std::make_move_iterator(run.findings.end()));
   view.locate(&own);
   std::move(own.begin(), own.end(), run.findings.begin() + (long)from_test);
+  return std::move(run.findings);
+}
 
+int run_lint(const ProjectView& view, Format format, bool strict) {
+  const std::vector<Finding> findings = lint_findings(view);
   // Why the history said nothing, for people: before the findings.
   if (format == Format::kText || format == Format::kGnu)
-    for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
+    for (const std::string& note : view.history_notes()) fprintf(stderr, "%s
+", note.c_str());
+  int errors = 0, warnings = 0;
   auto writer = make_writer(format, tool_info(all_rules()), stdout, stderr);
-  for (const Finding& f : run.findings) writer->add(f);
+  for (const Finding& f : findings) {
+    (f.severity == Severity::kError ? errors : warnings)++;
+    writer->add(f);
+  }
   writer->finish();
 
-  const int counted = run.errors + (strict ? run.warnings : 0);
+  const int counted = errors + (strict ? warnings : 0);
   if (format == Format::kText && view.reached()) print_verdict_for(counted, stdout, stderr);
   return view.reached() && counted == 0 ? kExitOk : kExitFindings;
 }

@@ -5,10 +5,26 @@
 #ifndef LOCALE_KEYS_LINT_LINT_H_
 #define LOCALE_KEYS_LINT_LINT_H_
 
+#include <vector>
+
 #include "output/writers.h"
 #include "project/project_view.h"
+#include "rules/finding.h"
+#include "text/suggest.h"
 
 namespace locale_keys {
+
+// Every finding lint reports for the project of `view`, in lint's order
+// and located (project/positions.h): the test's findings (a key English
+// lacks with "did you mean"), then, once the checks got through, those
+// that need the locale files' values. This is the one place lint's
+// findings are made: the language server's diagnostics come from it too.
+std::vector<Finding> lint_findings(const ProjectView& view);
+
+// Adds "did you mean" to a finding about a key that is not English (the
+// message's end and the suggestion), when `suggester` (over the English
+// file's keys) has a key near it.
+void add_suggestion(KeySuggester& suggester, Finding* f);
 
 // Lints the project of `view` (the test's whole run, with its documents
 // and, when it has it, the history's judgement) and writes every finding in

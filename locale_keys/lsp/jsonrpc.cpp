@@ -216,6 +216,10 @@ void Dispatcher::reply_error(const json& id, const RpcError& error) {
 
 bool Dispatcher::pending(const json& id) const { return pending_.count(id_key(id)) > 0; }
 
+void Dispatcher::notify(const std::string& method, const json& params) {
+  send_({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+}
+
 void Dispatcher::request(const std::string& method, const json& params, ResponseHandler on_response) {
   int id = next_id_++;
   outgoing_[id_key(json(id))] = std::move(on_response);

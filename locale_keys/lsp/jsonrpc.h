@@ -80,6 +80,8 @@ class Dispatcher {
   // True while the request `id` waits for a deferred answer.
   bool pending(const nlohmann::json& id) const;
 
+  // Sends a notification to the client.
+  void notify(const std::string& method, const nlohmann::json& params);
   // Sends a request to the client; `on_response` takes its response.
   void request(const std::string& method, const nlohmann::json& params, ResponseHandler on_response);
 

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace locale_keys::lsp {
 
@@ -35,6 +36,35 @@ size_t offset_of(const std::string& text, Position pos, PositionEncoding encodin
 // offset past it). An offset inside a line break means the line's end; in
 // UTF-16, one inside a character means that character's start.
 Position position_of(const std::string& text, size_t offset, PositionEncoding encoding);
+
+// The code units in the encoding of the bytes text[from, to), which lie in
+// one line: what the characters of a key or a line span.
+uint32_t units_between(const std::string& text, size_t from, size_t to, PositionEncoding encoding);
+
+// A text's lines found once, for many positions in one text: the same
+// answers as offset_of and position_of, each in the time of one line.
+class TextLines {
+ public:
+  // Finds the lines of `text`, which must outlive this and stay unchanged.
+  TextLines(const std::string& text, PositionEncoding encoding);
+
+  // offset_of(text, pos, encoding).
+  size_t offset(Position pos) const;
+  // position_of(text, offset, encoding).
+  Position position(size_t offset) const;
+  // The number of lines (a text that ends in a line break has an empty
+  // last line).
+  uint32_t line_count() const { return (uint32_t)starts_.size(); }
+  // Where line `line` (below line_count()) starts, and where its line break
+  // starts (the text's end for the last line).
+  size_t line_start(uint32_t line) const { return starts_[line]; }
+  size_t line_end(uint32_t line) const;
+
+ private:
+  const std::string& text_;
+  PositionEncoding encoding_;
+  std::vector<size_t> starts_;
+};
 
 }  // namespace locale_keys::lsp
 

@@ -84,5 +84,33 @@ TEST(LspPositionsTest, EveryCharacterStartRoundTrips) {
   }
 }
 
+// TextLines gives what offset_of and position_of give, for every offset
+// and for positions in and past every line, on texts of every kind of
+// character and line break.
+TEST(LspPositionsTest, TextLinesAgreeWithTheFunctions) {
+  std::mt19937 rng(7);
+  const std::string pieces[] = {"a", "\xc3\xa9", "\xf0\x9f\x98\x80", "\n", "\r\n", "\r", "\xff", "\xf0\x9f"};
+  for (int round = 0; round < 300; round++) {
+    std::string text;
+    for (int i = 0, n = (int)(rng() % 30); i < n; i++) text += pieces[rng() % 8];
+    for (PositionEncoding encoding : {kUtf16, kUtf8}) {
+      TextLines lines(text, encoding);
+      for (size_t offset = 0; offset <= text.size() + 1; offset++) {
+        Position a = position_of(text, offset, encoding), b = lines.position(offset);
+        ASSERT_EQ(a.line, b.line) << round << " " << offset;
+        ASSERT_EQ(a.character, b.character) << round << " " << offset;
+      }
+      for (uint32_t line = 0; line <= lines.line_count(); line++)
+        for (uint32_t character = 0; character < 12; character++)
+          ASSERT_EQ(offset_of(text, {line, character}, encoding), lines.offset({line, character}))
+              << round << " " << line << ":" << character;
+      EXPECT_EQ(position_of(text, text.size(), encoding).line + 1, lines.line_count());
+      for (uint32_t line = 0; line < lines.line_count(); line++)
+        EXPECT_EQ(position_of(text, lines.line_end(line), encoding).character,
+                  units_between(text, lines.line_start(line), lines.line_end(line), encoding));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace locale_keys::lsp

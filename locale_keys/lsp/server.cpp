@@ -14,6 +14,7 @@
 #include "exit_status.h"
 #include "lsp/json_text.h"
 #include "lsp/project_root.h"
+#include "lsp/session.h"
 #include "project/project_view.h"
 
 #ifndef LOCALE_KEYS_VERSION
@@ -76,21 +77,28 @@ Server::Server(ServerOptions options)
       else if (id)
         log("<- response (id " + dump_json(*id) + ")");
     });
-  dispatcher_.on_notification("initialized", [this](const json&) { watch_files(); });
+  dispatcher_.on_notification("initialized", [this](const json&) {
+    watch_files();
+    if (initialized_) initialized_();
+  });
   dispatcher_.on_shutdown([this] { worker_.cancel_all(); });
   dispatcher_.on_notification("textDocument/didOpen", [this](const json& params) {
     std::string error;
     if (!documents_.did_open(params, &error)) log(error);
-    else log_document(params);
+    else document_changed(params);
   });
   dispatcher_.on_notification("textDocument/didChange", [this](const json& params) {
     std::string error;
     if (!documents_.did_change(params, &error)) log(error + "; it stays as it was until reopened");
-    else log_document(params);
+    else document_changed(params);
   });
   dispatcher_.on_notification("textDocument/didClose", [this](const json& params) {
+    const json* uri = member(params, {"textDocument", "uri"});
+    const Document* doc = uri && uri->is_string() ? documents_.find(uri->get<std::string>()) : nullptr;
+    const std::string path = doc ? doc->path : "";
     std::string error;
     if (!documents_.did_close(params, &error)) log(error);
+    else if (document_change_) document_change_(uri->get<std::string>(), path);
   });
   dispatcher_.on_notification("workspace/didChangeWatchedFiles",
                               [this](const json& params) { did_change_watched_files(params); });
@@ -116,6 +124,8 @@ json Server::initialize(const json& params) {
     root_ = working_directory();
   }
   log("project root " + root_);
+  const json* given = member(params, {"capabilities"});
+  if (given && given->is_object()) client_capabilities_ = *given;
   const json* encodings = member(params, {"capabilities", "general", "positionEncodings"});
   encoding_ = PositionEncoding::kUtf16;
   if (encodings && encodings->is_array())
@@ -126,9 +136,10 @@ json Server::initialize(const json& params) {
   relative_patterns_ = flag(
       params, {"capabilities", "workspace", "didChangeWatchedFiles", "relativePatternSupport"});
   documents_.configure(root_, encoding_);
-  return {{"capabilities",
-           {{"positionEncoding", encoding_name(encoding_)},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}}}},
+  json capabilities = {{"positionEncoding", encoding_name(encoding_)},
+                       {"textDocumentSync", {{"openClose", true}, {"change", 2}}}};
+  capabilities.update(capabilities_);
+  return {{"capabilities", capabilities},
           {"serverInfo", {{"name", "locale_keys"}, {"version", LOCALE_KEYS_VERSION}}}};
 }
 
@@ -194,10 +205,16 @@ void Server::deliver(const std::vector<std::string>& paths) {
   if (disk_changes_) disk_changes_(paths);
 }
 
-void Server::log_document(const json& params) {
-  if (!options_.verbose) return;
+void Server::document_changed(const json& params) {
   const Document* doc = documents_.find(params["textDocument"]["uri"].get<std::string>());
   if (!doc) return;
+  log_document(*doc);
+  if (document_change_) document_change_(doc->uri, doc->path);
+}
+
+void Server::log_document(const Document& document) {
+  if (!options_.verbose) return;
+  const Document* doc = &document;
   char hash[16];
   snprintf(hash, sizeof hash, "%08x", text_hash(doc->text));
   log((doc->path.empty() ? doc->uri : doc->path) + ": version " + std::to_string(doc->version) +
@@ -289,6 +306,7 @@ int run_lsp(const std::optional<std::string>& dir, bool verbose) {
   options.verbose = verbose;
   signal(SIGPIPE, SIG_IGN);  // a client gone shows as a failed write
   Server server(options);
+  Session session(server);
   return server.run();
 }
 

@@ -36,6 +36,10 @@ class Server {
   // Takes the paths that changed on disk: project paths, sorted; a
   // directory's path stands for everything under it, "" for the whole project.
   using DiskChanges = std::function<void(const std::vector<std::string>& paths)>;
+  // Takes an open document that the client opened, changed or closed: its
+  // URI and its project path ("" outside the project); documents() has it
+  // unless it was closed.
+  using DocumentChange = std::function<void(const std::string& uri, const std::string& path)>;
 
   explicit Server(ServerOptions options);
   ~Server();
@@ -56,9 +60,19 @@ class Server {
   PositionEncoding encoding() const { return encoding_; }
   // True once inotify watches the project (the client does not).
   bool watching_with_inotify() const { return watcher_ != nullptr; }
+  // The client's capabilities, as initialize gave them.
+  const nlohmann::json& client_capabilities() const { return client_capabilities_; }
+  // True with --verbose.
+  bool verbose() const { return options_.verbose; }
 
   // Sets what takes the changes on disk, on the main thread.
   void on_disk_changes(DiskChanges handler) { disk_changes_ = std::move(handler); }
+  // Sets what takes the changes of open documents, after the store took them.
+  void on_document_change(DocumentChange handler) { document_change_ = std::move(handler); }
+  // Sets what runs once the client said initialized.
+  void on_initialized(std::function<void()> handler) { initialized_ = std::move(handler); }
+  // Adds the features' capabilities to those initialize answers.
+  void add_capabilities(const nlohmann::json& capabilities) { capabilities_.update(capabilities); }
 
   // Writes one line to standard error.
   void log(const std::string& line) const;
@@ -70,8 +84,10 @@ class Server {
   void start_inotify();
   void did_change_watched_files(const nlohmann::json& params);
   void deliver(const std::vector<std::string>& paths);
+  // After didOpen or didChange: logs the document, tells the features.
+  void document_changed(const nlohmann::json& params);
   // Logs a document's state after a change, when verbose.
-  void log_document(const nlohmann::json& params);
+  void log_document(const Document& doc);
   // Reads what the client sent; false at the end of input.
   bool read_input();
   void write(const nlohmann::json& message);
@@ -83,6 +99,10 @@ class Server {
   FrameReader reader_;
   std::unique_ptr<FileWatcher> watcher_;
   DiskChanges disk_changes_;
+  DocumentChange document_change_;
+  std::function<void()> initialized_;
+  nlohmann::json capabilities_ = nlohmann::json::object();
+  nlohmann::json client_capabilities_ = nlohmann::json::object();
   std::string root_;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   bool client_watches_ = false;       // the client offers to watch files for the server

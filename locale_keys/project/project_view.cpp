@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "history/outdated_check.h"
+#include "locale_keys_core/dynamic_keys.h"
+#include "locale_keys_core/findings.h"
 #include "locale_keys_core/locale_file.h"
 #include "locale_keys_core/test_run.h"
 #include "locale_keys_core/translations.h"
@@ -64,7 +66,9 @@ void ProjectView::run_checks() {
     run->provide = provide;
     run->provider_context = this;
   }
-  if (request_.needs == Needs::kWholeRun) {
+  if (request_.used_keys) {
+    run_checks_with_used_keys();
+  } else if (request_.needs == Needs::kWholeRun) {
     reached_ = run_locale_key_checks(run) != 0;
     english_loaded_ = reached_ || locales_unreadable_;
     locales_listed_ = reached_;
@@ -74,6 +78,8 @@ void ProjectView::run_checks() {
     if (english_loaded_) locales_listed_ = list_translation_files(take_listed, this) != 0;
   }
   release_last_translation();
+  if (listed_.empty())
+    for (const TranslationView& t : translations_) listed_.push_back(t.path);
   if (request_.call_sites) call_sites_ = collect_call_sites(request_.threads, file_bytes());
   locate(&findings_);
   if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(&history);
@@ -96,6 +102,30 @@ const std::vector<OutdatedEntry>& ProjectView::outdated(const std::string& path)
   static const std::vector<OutdatedEntry> kNone;
   auto it = outdated_.find(path);
   return it == outdated_.end() ? kNone : it->second;
+}
+
+void ProjectView::run_checks_with_used_keys() {
+  // run_locale_key_checks, check by check, with the used keys given.
+  check_run* run = run_.get();
+  english_loaded_ = load_locale_keys(run, kEnglishPath, &run->english) != 0;
+  if (!english_loaded_) return;
+  subset_clear(&run->used);
+  request_.used_keys(run->english, &run->used);
+  add_dynamic_locale_keys(&run->english, &run->used);
+  check_unused_english_keys(run);
+  locales_listed_ = list_translation_files(take_listed_path, this) != 0;
+  if (!locales_listed_) {
+    report_locales_unreadable(run, kLocalesDir);
+    return;
+  }
+  for (const std::string& path : listed_)
+    if (!request_.only_translations || request_.only_translations->count(path))
+      check_locale_file(run, path.c_str());
+  reached_ = true;
+}
+
+void ProjectView::take_listed_path(const char*, const char* path, void* context) {
+  static_cast<ProjectView*>(context)->listed_.push_back(path);
 }
 
 void ProjectView::keep_finding(const finding* record, void* context) {
@@ -196,6 +226,11 @@ std::unordered_set<std::string> ProjectView::format_keys() const {
   for (int i = 0; i < run_->english.count; i++)
     if (run_->used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run_->english, i));
   return keys;
+}
+
+std::vector<TranslationView> ProjectView::release_translations() {
+  translation_at_.clear();
+  return std::move(translations_);
 }
 
 std::vector<const TranslationView*> ProjectView::translations_by_name() const {

@@ -16,8 +16,11 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -69,6 +72,17 @@ struct ViewRequest {
   // their path in the project ("locales/de.txt", "src/a.c").
   std::map<std::string, std::string> overlay;
   int threads = 0;  // for the call sites: 0, one per CPU the process may use
+  // For a caller that keeps what each source file uses itself (the
+  // language server, which scans only the files that changed): the whole
+  // run's checks, but instead of the test's scan of the sources this is
+  // called with English as loaded, and fills the English keys the sources
+  // use (kInSubset, and kUsedInFormatCall for those passed to
+  // FormatLocaleText). The view then holds no missing-english-key finding.
+  std::function<void(const key_set& english, key_subset* used)> used_keys;
+  // With used_keys: read and check only the translations at these paths
+  // (the others are listed, listed_translations(), but left out); all when
+  // unset.
+  std::optional<std::set<std::string>> only_translations;
 };
 
 // A translation file as the view holds it.
@@ -125,6 +139,12 @@ class ProjectView {
   const std::vector<TranslationView>& translations() const { return translations_; }
   // The same in name order.
   std::vector<const TranslationView*> translations_by_name() const;
+  // For a caller done with the view: takes the translations, bytes and all,
+  // so that they need not be copied; the view holds none afterwards.
+  std::vector<TranslationView> release_translations();
+  // The paths of every translation the listing found, in its order: those
+  // of translations(), and with only_translations those left out too.
+  const std::vector<std::string>& listed_translations() const { return listed_; }
 
   // Every locale call's place (when asked for).
   const CallSites& call_sites() const { return call_sites_; }
@@ -159,6 +179,9 @@ class ProjectView {
   void run_checks();
   // Judges every readable translation against the history, as asked.
   void judge_history(OutdatedCheck* check);
+  // The whole run's checks with the used keys the request gives.
+  void run_checks_with_used_keys();
+  static void take_listed_path(const char* name, const char* path, void* view);
   static void keep_finding(const finding* record, void* view);
   static int provide(void* view, run_file_kind kind, const char* path, const char** bytes,
                      size_t* len);
@@ -184,6 +207,7 @@ class ProjectView {
   bool english_readable_ = false;
   std::vector<TranslationView> translations_;
   std::map<std::string, size_t> translation_at_;  // path -> index in translations_
+  std::vector<std::string> listed_;
   CallSites call_sites_;
   std::string history_error_;
   std::vector<std::string> history_notes_;

@@ -217,6 +217,63 @@ TEST_F(ProjectViewTest, HistoryJudgesTheTranslationsTheViewSees) {
   EXPECT_TRUE(outdated(*view, "locales/fr.txt").empty());
 }
 
+// A caller that keeps what the sources use gives it to the view: the whole
+// run's findings but the missing-english-key ones, and only the
+// translations asked for, of those the listing finds.
+TEST_F(ProjectViewTest, UsedKeysGivenInsteadOfTheScan) {
+  auto whole = Build(Needs::kWholeRun);
+  struct Case {
+    std::optional<std::set<std::string>> only;
+    std::vector<std::string> translations;
+  };
+  const Case cases[] = {
+      {std::nullopt, {"de.txt", "fr.txt"}},
+      {std::set<std::string>{"locales/fr.txt", "locales/gone.txt"}, {"fr.txt"}},
+      {std::set<std::string>{}, {}},
+  };
+  for (const Case& c : cases) {
+    ViewRequest request;
+    int calls = 0;
+    request.used_keys = [&](const key_set& english, key_subset* used) {
+      calls++;
+      EXPECT_EQ(4, english.count);
+      *used = whole->used();
+    };
+    request.only_translations = c.only;
+    auto view = ProjectView::build(request);
+    EXPECT_EQ(1, calls);
+    EXPECT_TRUE(view->reached());
+    std::vector<std::string> expected;
+    for (const std::string& f : Findings(*whole)) {
+      const std::string path = f.substr(f.find(' ') + 1, f.find(' ', f.find(' ') + 1) - f.find(' ') - 1);
+      const bool translation = path != "locales/en.txt" && path.rfind("locales/", 0) == 0;
+      if (path == "src/a.c" || (translation && c.only && !c.only->count(path))) continue;
+      expected.push_back(f);
+    }
+    EXPECT_EQ(expected, Findings(*view));
+    EXPECT_EQ(whole->format_keys(), view->format_keys());
+    EXPECT_EQ(c.translations, Names(view->translations_by_name()));
+    EXPECT_EQ(whole->listed_translations(), view->listed_translations());
+  }
+  // English that cannot be loaded stops the run before the sources.
+  Write("locales/en.txt", "[a]\n");
+  ViewRequest request;
+  request.used_keys = [](const key_set&, key_subset*) { ADD_FAILURE() << "called"; };
+  auto view = ProjectView::build(request);
+  EXPECT_FALSE(view->english_loaded());
+  EXPECT_EQ(std::vector<std::string>{"no-value locales/en.txt 1:0 a"}, Findings(*view));
+  // So does a "locales" that cannot be listed, after the unused keys.
+  RemoveTree(Path("locales"));
+  Write("locales", "");
+  request.used_keys = [](const key_set&, key_subset*) {};
+  request.overlay = {{"locales/en.txt", "[a]\nA\n"}};
+  view = ProjectView::build(request);
+  EXPECT_TRUE(view->english_loaded());
+  EXPECT_FALSE(view->reached());
+  EXPECT_EQ((std::vector<std::string>{"unused-key locales/en.txt 1:0 a", "locales-unreadable locales 1:0 -"}),
+            Findings(*view));
+}
+
 // Views built at once on threads of their own (as a language server builds
 // them on its worker) meet nowhere: each gives what one built alone gives.
 TEST_F(ProjectViewTest, ViewsBuiltAtOnceOnThreads) {
