@@ -14,6 +14,7 @@
 #include "lsp/navigation.h"
 #include "lsp/project_root.h"
 #include "lsp/protocol.h"
+#include "lsp/rename.h"
 #include "lsp/symbols.h"
 #include "lsp/workspace_edit.h"
 
@@ -82,6 +83,8 @@ Session::Session(Server& server, SessionOptions options)
   };
   answer("textDocument/codeAction", with_edits(code_action_request),
          {{"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}});
+  answer("textDocument/prepareRename", prepare_rename_request, json::object());
+  answer("textDocument/rename", with_edits(rename_request), {{"renameProvider", {{"prepareProvider", true}}}});
 }
 
 void Session::answer(const std::string& method, Feature feature, const json& capabilities) {
