@@ -1,7 +1,9 @@
 // Times `locale_keys lsp` on a project tree, driven by the tests' own
 // client (tests/lsp_client.h): the first diagnostics, an edit of one source
 // file until its diagnostics come, an edit of English until its do,
-// completion and hover, and the server's peak resident memory.
+// completion, hover, definition and references (also while English's edit
+// is checked: a request must not wait for that check), and the server's
+// peak resident memory.
 //
 // Usage: lsp_bench LOCALE_KEYS TREE [EDITS]
 //   LOCALE_KEYS  the built locale_keys
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -98,14 +101,20 @@ class Client {
 
   std::string Uri(const std::string& path) const { return "file://" + root_ + "/" + path; }
 
-  // Sends a request; returns its result once answered.
+  // Sends a request; returns its result once answered. What comes
+  // meanwhile waits for WaitDiagnostics.
   json Call(const std::string& method, const json& params) {
     const int id = next_id_++;
     connection_->Request(id, method, params);
+    std::deque<json> meanwhile;
     for (;;) {
       json m = Next();
       if (m.is_null()) return nullptr;
-      if (m.contains("id") && !m.contains("method") && m["id"] == id) return m.value("result", json());
+      if (m.contains("id") && !m.contains("method") && m["id"] == id) {
+        waiting_.insert(waiting_.end(), meanwhile.begin(), meanwhile.end());
+        return m.value("result", json());
+      }
+      meanwhile.push_back(m);
     }
   }
 
@@ -134,6 +143,11 @@ class Client {
  private:
   // The next message, answering the server's own requests.
   json Next(double seconds = 120) {
+    if (!waiting_.empty()) {
+      json m = waiting_.front();
+      waiting_.pop_front();
+      return m;
+    }
     json m = connection_->Receive(seconds);
     if (m.contains("method") && m.contains("id"))
       connection_->Send({{"jsonrpc", "2.0"}, {"id", m["id"]}, {"result", nullptr}});
@@ -143,6 +157,7 @@ class Client {
   std::string root_;
   pid_t pid_;
   std::unique_ptr<LspConnection> connection_;
+  std::deque<json> waiting_;  // messages that came while a request waited
   int next_id_ = 1;
 };
 
@@ -198,11 +213,15 @@ int main(int argc, char** argv) {
   }
   Report("edit of one source file to its publish", source_ms);
 
-  // Completion just inside a call's quote, and hover over its key.
+  // Completion just inside a call's quote, hover over its key, definition
+  // and references of it.
   const size_t call = text.find("GetLocaleText(\"");
   const int call_line = (int)std::count(text.begin(), text.begin() + (long)call, '\n');
   const int call_column = (int)(call - (text.rfind('\n', call) + 1)) + 15;
-  std::vector<double> completion_ms, hover_ms;
+  std::vector<double> completion_ms, hover_ms, definition_ms, references_ms;
+  size_t references = 0;
+  const json on_key = {{"textDocument", {{"uri", uri}}},
+                       {"position", {{"line", call_line}, {"character", call_column + 1}}}};
   for (int i = 0; i < edits; i++) {
     double t = MonotonicSeconds();
     json items = client.Call("textDocument/completion",
@@ -214,9 +233,19 @@ int main(int argc, char** argv) {
     client.Call("textDocument/hover", {{"textDocument", {{"uri", uri}}},
                                        {"position", {{"line", call_line}, {"character", call_column + 1}}}});
     hover_ms.push_back((MonotonicSeconds() - t) * 1000);
+    t = MonotonicSeconds();
+    client.Call("textDocument/definition", on_key);
+    definition_ms.push_back((MonotonicSeconds() - t) * 1000);
+    if (i < 10) {
+      t = MonotonicSeconds();
+      references = client.Call("textDocument/references", on_key).size();
+      references_ms.push_back((MonotonicSeconds() - t) * 1000);
+    }
   }
   Report("completion", completion_ms);
   Report("hover", hover_ms);
+  Report("definition", definition_ms);
+  Report(("references (" + std::to_string(references) + " places)").c_str(), references_ms);
 
   // An edit of English: a new key, unused, comes and goes: English's keys
   // change, so every source file is scanned again.
@@ -224,7 +253,7 @@ int main(int argc, char** argv) {
   client.Notify("textDocument/didOpen", {{"textDocument", {{"uri", english_uri}, {"languageId", "text"},
                                                            {"version", 1}, {"text", english}}}});
   if (client.WaitDiagnostics(english_uri) < 0) return 1;
-  std::vector<double> english_ms;
+  std::vector<double> english_ms, busy_completion_ms, busy_hover_ms;
   int english_version = 1;
   for (int i = 0; i < std::min(edits, 10); i++) {
     const bool add = i % 2 == 0;
@@ -234,11 +263,21 @@ int main(int argc, char** argv) {
                   add ? Change(english_uri, ++english_version, 0, 0, 0, 0, entry)
                       : json({{"textDocument", {{"uri", english_uri}, {"version", ++english_version}}},
                               {"contentChanges", {{{"text", english}}}}}));
+    // Requests while that edit is checked.
+    double r = MonotonicSeconds();
+    client.Call("textDocument/completion", {{"textDocument", {{"uri", uri}}},
+                                            {"position", {{"line", call_line}, {"character", call_column + 2}}}});
+    busy_completion_ms.push_back((MonotonicSeconds() - r) * 1000);
+    r = MonotonicSeconds();
+    client.Call("textDocument/hover", on_key);
+    busy_hover_ms.push_back((MonotonicSeconds() - r) * 1000);
     const int found = client.WaitDiagnostics(english_uri);
     if (found < 0) return 1;
     english_ms.push_back((MonotonicSeconds() - t) * 1000);
   }
   Report("edit of English (new key) to its publish", english_ms);
+  Report("completion while English is checked", busy_completion_ms);
+  Report("hover while English is checked", busy_hover_ms);
   printf("%-44s %.1f MiB\n", "peak resident memory", client.PeakKb() / 1024.0);
   client.Call("shutdown", nullptr);
   client.Notify("exit", json::object());

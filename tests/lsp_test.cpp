@@ -361,6 +361,7 @@ TEST_F(LspTest, UsageErrorsAndHelp) {
   EXPECT_EQ(0, help.status);
   EXPECT_NE(std::string::npos, help.out.find("Serve the language server protocol on standard input and output"));
   EXPECT_NE(std::string::npos, help.out.find("--verbose"));
+  EXPECT_NE(std::string::npos, help.out.find("Features: diagnostics (the findings of lint, as you type)"));
   RunResult extra = RunCompanion({"lsp", "extra"});
   EXPECT_EQ(2, extra.status);
   EXPECT_EQ("", extra.out);

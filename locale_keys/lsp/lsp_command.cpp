@@ -11,6 +11,11 @@ namespace {
 
 // The end of `locale_keys lsp --help`.
 const char kLspFooter[] =
+    "Features: diagnostics (the findings of lint, as you type), completion of keys,\n"
+    "hover, go to definition, references, code actions, rename of keys, and the\n"
+    "entries of a locale file as its symbols. The server writes no file: edits go\n"
+    "to the editor to apply.\n"
+    "\n"
     "Exit status:\n"
     "  0  the input ended, or exit came, after shutdown\n"
     "  1  exit came without shutdown, or the input ended first\n"
