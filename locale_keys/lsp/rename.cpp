@@ -107,8 +107,8 @@ json rename_request(const Requests& requests, const json& params, bool document_
     if (!file) continue;
     std::vector<TextEdit> edits;
     for (const HeaderAt& header : headers_of(file->text, encoding)) {
-      // An entry of the new name would stand beside the renamed one, and
-      // the first of the two would hide the other.
+      // The file would hold two entries of the new name, one of them the
+      // text of another key.
       if (header.key == name)
         refuse("cannot rename [" + key->key + "]: [" + name + "] already exists in " + path);
       if (header.key == key->key) edits.push_back({header.key_range, name});

@@ -3,7 +3,7 @@
 // header and every translation's, made against the editor's text for open
 // documents and the disk's for the rest. Refused, with the reason, when the
 // new name is no valid key or English already has it (or a translation
-// does, whose entry would then stand beside the renamed one).
+// does: it would then hold two entries of the new name).
 #ifndef LOCALE_KEYS_LSP_RENAME_H_
 #define LOCALE_KEYS_LSP_RENAME_H_
 
