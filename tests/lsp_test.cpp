@@ -42,7 +42,9 @@ json Capabilities(const std::string& encoding) {
             {"hoverProvider", true},
             {"definitionProvider", true},
             {"referencesProvider", true},
-            {"documentSymbolProvider", true}}},
+            {"documentSymbolProvider", true},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"renameProvider", {{"prepareProvider", true}}}}},
           {"serverInfo", {{"name", "locale_keys"}, {"version", "1.0.0"}}}};
 }
 

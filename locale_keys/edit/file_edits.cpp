@@ -8,15 +8,6 @@ namespace locale_keys {
 
 namespace {
 
-// The insertion at `offset`, with the newline it needs first when it comes
-// after a last line that has none.
-std::string inserted_text(const std::string& old_bytes, size_t offset, const Edit& e,
-                          const std::string& eol) {
-  if (e.insert.empty()) return "";
-  if (offset == old_bytes.size() && offset > 0 && old_bytes.back() != '\n') return eol + e.insert;
-  return e.insert;
-}
-
 // Splits after every '\n'; the last line may have none.
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -77,6 +68,13 @@ std::string range(size_t start, size_t count) {
 }
 
 }  // namespace
+
+std::string inserted_text(const std::string& old_bytes, size_t offset, const Edit& e,
+                          const std::string& eol) {
+  if (e.insert.empty()) return "";
+  if (offset == old_bytes.size() && offset > 0 && old_bytes.back() != '\n') return eol + e.insert;
+  return e.insert;
+}
 
 std::string apply_edits(const std::string& old_bytes, const FileEdits& edits) {
   std::string out;

@@ -30,6 +30,11 @@ struct FileEdits {
   void remove(size_t offset, size_t length) { at[offset].remove += length; }
 };
 
+// The bytes inserted at `offset` of `old_bytes` by `e`: its text, after
+// `eol` when it comes after a last line that has none.
+std::string inserted_text(const std::string& old_bytes, size_t offset, const Edit& e,
+                          const std::string& eol);
+
 // The new content.
 std::string apply_edits(const std::string& old_bytes, const FileEdits& edits);
 

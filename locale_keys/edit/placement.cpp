@@ -4,6 +4,24 @@
 
 namespace locale_keys {
 
+std::string new_key_problem(const std::string& key) {
+  if (key.empty()) return "a key cannot be empty";
+  if (key.size() > (size_t)kMaxKeyBytes)
+    return "a key holds at most " + std::to_string(kMaxKeyBytes) + " bytes, and this one has " +
+           std::to_string(key.size());
+  const struct {
+    char ch;
+    const char* why;
+  } kForbidden[] = {{']', "a key cannot hold \"]\", which ends its header"},
+                    {'"', "a key cannot hold a double quote, which ends its literal in a call"},
+                    {'\n', "a key cannot hold a line break"},
+                    {'\r', "a key cannot hold a line break"},
+                    {'\0', "a key cannot hold a NUL byte"}};
+  for (const auto& f : kForbidden)
+    if (key.find(f.ch) != std::string::npos) return f.why;
+  return "";
+}
+
 std::string line_ending_of(const std::string& bytes) {
   size_t nl = bytes.find('\n');
   return nl != std::string::npos && nl > 0 && bytes[nl - 1] == '\r' ? "\r\n" : "\n";

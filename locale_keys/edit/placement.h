@@ -25,6 +25,12 @@ int insert_missing_entries(const std::vector<std::string>& english_keys,
                            const std::function<std::string(const std::string& key)>& text_of,
                            FileEdits* edits);
 
+// Why `key` cannot be the key of a new entry and of a call's literal
+// ("" when it can): it is empty, longer than the test's keys
+// (kMaxKeyBytes), or holds "]" (which ends a header), a double quote
+// (which ends a literal), a line break or a NUL byte.
+std::string new_key_problem(const std::string& key);
+
 // The line ending a file uses: that of its first line, LF if it has none.
 std::string line_ending_of(const std::string& bytes);
 

@@ -9,6 +9,24 @@
 namespace locale_keys {
 namespace {
 
+TEST(PlacementTest, NewKeysMustBeWholeHeadersAndLiterals) {
+  const struct {
+    std::string key, problem;
+  } rows[] = {
+      {"menu_start", ""},
+      {"[with spaces and \xc3\xa9", ""},
+      {std::string(127, 'k'), ""},
+      {"", "a key cannot be empty"},
+      {std::string(128, 'k'), "a key holds at most 127 bytes, and this one has 128"},
+      {"a]b", "a key cannot hold \"]\", which ends its header"},
+      {"a\"b", "a key cannot hold a double quote, which ends its literal in a call"},
+      {"a\nb", "a key cannot hold a line break"},
+      {"a\rb", "a key cannot hold a line break"},
+      {std::string("a\0b", 3), "a key cannot hold a NUL byte"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.problem, new_key_problem(row.key)) << row.key;
+}
+
 TEST(PlacementTest, LineHoldsValueAsTheLoaderReadsItsPieces) {
   const struct {
     std::string line;

@@ -15,6 +15,17 @@ std::string real_path(const std::string& path) {
   return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
+std::string content_refusal(const LocaleDocument& doc, int keys_after) {
+  for (const LocaleEntry& e : doc.entries)
+    if (!e.header_starts_line)
+      return "has a header inside a longer line (line " + std::to_string(e.line) +
+             "), where an edit could split the line";
+  if (keys_after > kMaxKeys)
+    return "would hold " + std::to_string(keys_after) + " keys, more than the test holds (" +
+           std::to_string(kMaxKeys) + ")";
+  return "";
+}
+
 WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFiles* planned,
                         bool* same_file) {
   *same_file = false;
@@ -38,13 +49,8 @@ WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFile
     *same_file = true;
     return {};
   }
-  for (const LocaleEntry& e : target->doc->entries)
-    if (!e.header_starts_line)
-      return {"has a header inside a longer line (line " + std::to_string(e.line) +
-              "), where an edit could split the line"};
-  if (target->keys_after > kMaxKeys)
-    return {"would hold " + std::to_string(target->keys_after) +
-            " keys, more than the test holds (" + std::to_string(kMaxKeys) + ")"};
+  const std::string content = content_refusal(*target->doc, target->keys_after);
+  if (!content.empty()) return {content};
   // Permission: a file or directory without any write bit is one its owner
   // chose to protect, so it is refused even where the system would let us
   // write (as root); and where the bits would allow others, access() says

@@ -35,6 +35,12 @@ using PlannedFiles = std::set<std::pair<dev_t, ino_t>>;
 // The real path of `path` (links resolved), or "" when it has none.
 std::string real_path(const std::string& path);
 
+// Why the content of `doc` may not be edited into a file of `keys_after`
+// distinct keys ("" when it may): a header inside a longer line (an edit
+// could split the line), or more keys than the test holds. check_edit
+// refuses for these too.
+std::string content_refusal(const LocaleDocument& doc, int keys_after);
+
 // Checks `target` in the project whose real path is `root`, and sets its
 // write_path: the name itself, or for a symbolic link its target, which
 // must lie below the root (not merely start alike). Refused: a name that

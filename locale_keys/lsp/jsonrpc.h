@@ -25,6 +25,7 @@ constexpr int kInvalidParams = -32602;         // params the method cannot take
 constexpr int kInternalError = -32603;         // the server failed
 constexpr int kServerNotInitialized = -32002;  // a request before initialize
 constexpr int kRequestCancelled = -32800;      // cancelled by the client
+constexpr int kRequestFailed = -32803;         // valid, but it could not be done
 }  // namespace error_code
 
 // An error answer to a request; request handlers throw it.

@@ -7,13 +7,16 @@
 #include <exception>
 
 #include "locale_keys_core/locale_format.h"
+#include "lsp/code_actions.h"
 #include "lsp/completion.h"
 #include "lsp/hover.h"
 #include "lsp/json_text.h"
 #include "lsp/navigation.h"
 #include "lsp/project_root.h"
 #include "lsp/protocol.h"
+#include "lsp/rename.h"
 #include "lsp/symbols.h"
+#include "lsp/workspace_edit.h"
 
 namespace locale_keys::lsp {
 
@@ -72,6 +75,16 @@ Session::Session(Server& server, SessionOptions options)
   answer("textDocument/definition", definition_request, {{"definitionProvider", true}});
   answer("textDocument/references", references_request, {{"referencesProvider", true}});
   answer("textDocument/documentSymbol", document_symbols_request, {{"documentSymbolProvider", true}});
+  // The edits go as versioned documentChanges where the client takes them.
+  auto with_edits = [this](json (*feature)(const Requests&, const json&, bool)) -> Feature {
+    return [this, feature](const Requests& requests, const json& params) {
+      return feature(requests, params, takes_document_changes(server_.client_capabilities()));
+    };
+  };
+  answer("textDocument/codeAction", with_edits(code_action_request),
+         {{"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}});
+  answer("textDocument/prepareRename", prepare_rename_request, json::object());
+  answer("textDocument/rename", with_edits(rename_request), {{"renameProvider", {{"prepareProvider", true}}}});
 }
 
 void Session::answer(const std::string& method, Feature feature, const json& capabilities) {
