@@ -151,8 +151,7 @@ int run_lint(const ProjectView& view, Format format, bool strict) {
   const std::vector<Finding> findings = lint_findings(view);
   // Why the history said nothing, for people: before the findings.
   if (format == Format::kText || format == Format::kGnu)
-    for (const std::string& note : view.history_notes()) fprintf(stderr, "%s
-", note.c_str());
+    for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
   int errors = 0, warnings = 0;
   auto writer = make_writer(format, tool_info(all_rules()), stdout, stderr);
   for (const Finding& f : findings) {
