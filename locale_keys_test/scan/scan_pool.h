@@ -45,9 +45,10 @@ struct scan_worker {
 };
 
 struct scan_pool {
-  // How the walks of this run go (scan_pool_configure).
+  // How the walks of this run go (scan_pool_configure, scan_use_loops_up_to).
   int configured_workers;       // -1: one per CPU the process may use
   int configured_serial_files;  // files on the walk's thread first
+  int widest_loop;              // the widest loop of the pass over the bytes (scan_loop)
   // The current walk.
   check_run* run;  // whose English set, used set and findings
   int mode;
