@@ -3,20 +3,25 @@
 //
 // The walk hands over each file in order. The first kSerialFiles files of a
 // walk are scanned at once on the walk's thread: a small tree never starts
-// a thread. After that, when the process may use more than one CPU, up to
-// kMaxScanWorkers workers start, one per CPU it may use
-// (sched_getaffinity), and files go into a ring of kScanSlots job slots.
-// Each worker reads and scans with its own buffers and its own used set;
-// each job keeps its file's findings in a fixed buffer, and the walk's
-// thread reports them when every earlier file's have been. A file whose
-// findings do not fit is scanned again on the walk's thread when its turn
-// comes (through the held-findings path, as one thread would). Memory is
-// fixed: no allocation on any path. Everything a walk's scans share belongs
-// to its run's pool, so the walks of two runs never meet.
+// a thread. After that, when the process may use more than one CPU, workers
+// start, one per CPU it may use (sched_getaffinity) but the walk's own, at
+// most kMaxScanWorkers threads scanning in all, and files go into a ring of
+// kScanSlots job slots. Each worker reads and scans with its own buffers
+// and its own used set; each job keeps its file's findings in a fixed
+// buffer, and the walk's thread reports them when every earlier file's
+// have been. When the ring is full, the walk's thread scans the jobs no
+// worker has taken yet. A file whose findings do not fit is scanned again
+// on the walk's thread when its turn comes (through the held-findings path,
+// as one thread would). Handing out jobs takes no lock: a thread only
+// sleeps, and has to be woken by another, after it has waited a while.
+// Memory is fixed: no allocation on any path. Everything a walk's scans
+// share belongs to its run's pool, so the walks of two runs never meet.
 #ifndef LOCALE_KEYS_TEST_SCAN_SCAN_POOL_H_
 #define LOCALE_KEYS_TEST_SCAN_SCAN_POOL_H_
 
 #include <pthread.h>
+
+#include <atomic>
 
 #include "locale_keys_core/check_run.h"
 #include "locale_keys_core/key_set.h"
@@ -24,29 +29,42 @@
 
 // Files of a walk scanned on its own thread before workers start.
 const int kSerialFiles = 64;
-// Files in flight at once, between the walk and the reports.
-const int kScanSlots = 64;
+// Files in flight at once, between the walk and the reports: enough that
+// one slow file (a worker put off by the scheduler, a page not cached) does
+// not hold up the others.
+const int kScanSlots = 256;
 // Bytes of findings one job keeps: about 200 findings of 10-byte keys. A
 // file with more is scanned again on the walk's thread.
 const size_t kJobFindingBytes = 4096;
 
-// One file in flight.
+// One file in flight. Its findings lie apart from it, in the pool's
+// job_findings: a tree without findings never touches those, so they cost
+// no memory.
 struct scan_job {
+  finding_buffer out;     // in the pool's job_findings[slot]
+  std::atomic<int> done;  // set by its scanner once `out` holds the findings
   char path[kMaxPathBytes + 1];
-  char findings[kJobFindingBytes];
-  finding_buffer out;
-  int done;  // under the pool's lock
 };
 
-// What a worker thread is started with.
+// What a worker thread is started with, and how it sleeps: only the job it
+// waits for wakes it.
 struct scan_worker {
   scan_pool* pool;
   int index;
+  std::atomic<long long> sleeps_for;  // the job it sleeps for, or -1
+  pthread_cond_t wake;                // that job was queued, or the walk is over
 };
 
+// Jobs go round the ring by sequence number (slot = number % kScanSlots).
+// The walk's thread fills a slot and then raises `queued`; a worker draws
+// the next number from `ticket` and takes that job once it is queued; the
+// walk's thread reports a job once its scanner has set `done`, and only
+// then fills the slot again. The counts are atomic, so a busy pool takes
+// no lock at all; a thread that has waited a while sleeps on `lock` and a
+// condition of its own.
 struct scan_pool {
   // How the walks of this run go (scan_pool_configure, scan_use_loops_up_to).
-  int configured_workers;       // -1: one per CPU the process may use
+  int configured_workers;       // -1: as the tool chooses
   int configured_serial_files;  // files on the walk's thread first
   int widest_loop;              // the widest loop of the pass over the bytes (scan_loop)
   // The current walk.
@@ -54,16 +72,19 @@ struct scan_pool {
   int mode;
   int files;    // files of this walk so far
   int workers;  // started
-  // Jobs by sequence number; slot = number % kScanSlots. Under `lock`.
-  long long queued, taken, reported;
-  int stopping;
-  pthread_mutex_t lock;
-  pthread_cond_t work;  // a job was queued, or the workers are to stop
-  pthread_cond_t done;  // a job is done
+  std::atomic<long long> queued;   // jobs queued so far
+  std::atomic<long long> ticket;   // the next job number a scanner draws
+  long long reported;              // jobs reported so far (the walk's thread only)
+  std::atomic<long long> awaited;  // the job the walk's thread sleeps for, or -1
+  std::atomic<int> idle;           // workers asleep for want of a job
+  std::atomic<int> stopping;       // the walk is over: workers leave once nothing is left
+  pthread_mutex_t lock;            // held to sleep and to wake
+  pthread_cond_t job_done;         // the awaited job is done
   pthread_t threads[kMaxScanWorkers];
   scan_worker worker_args[kMaxScanWorkers];
   key_subset used_by[kMaxScanWorkers];
   scan_job jobs[kScanSlots];
+  char job_findings[kScanSlots][kJobFindingBytes];
   file_scanner serial;                     // the walk thread's buffers
   file_scanner scanners[kMaxScanWorkers];  // each worker's
 };

@@ -80,13 +80,15 @@ check_run* check_run_new(FILE* stream);
 // Frees a run that check_run_new made; no scan of it may be under way.
 void check_run_free(check_run* run);
 
-// Sets the number of scan workers (0: none; -1: one per CPU the process may
-// use, as the tool chooses) and how many files of a walk are scanned on the
-// walk's thread before any worker starts (the tool: kSerialFiles).
+// Sets the number of scan workers (0: none; -1: as the tool chooses, one
+// fewer than scan_pool_default_workers, since the walk's thread scans too)
+// and how many files of a walk are scanned on the walk's thread before any
+// worker starts (the tool: kSerialFiles).
 void scan_pool_configure(check_run* run, int workers, int serial_files);
 
-// The number of workers the tool would start here: one per CPU the process
-// may use, at most 8; none with a single CPU.
+// The number of threads the tool scans on here, the walk's own among them:
+// one per CPU the process may use, at most 8; 0 with a single CPU, where
+// the walk's thread scans alone.
 int scan_pool_default_workers();
 
 #endif  // LOCALE_KEYS_CORE_CHECK_RUN_H_
