@@ -2,40 +2,15 @@
 
 #include <fcntl.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <new>
-#ifdef __linux__
-#include <sched.h>
-#endif
-
+#include "checks/translation_check.h"
+#include "locale_data/locale_loader.h"
 #include "locale_keys_core/source_walk.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LOCALE_KEYS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LOCALE_KEYS_ASAN 1
-#endif
-#ifdef LOCALE_KEYS_ASAN
-extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
-extern "C" void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
-#endif
+#include "locale_keys_core/translations.h"
 
 namespace {
-
-// What check_run_new allocates: a run and its pool in one block, aligned as
-// the pool's read buffers want, and where the allocation starts.
-struct run_with_pool {
-  check_run run;
-  scan_pool pool;
-  void* allocation;
-};
 
 // When the ring is full, the walk's thread waits until this many more of
 // the oldest jobs are done, not just the oldest: one wait for many files.
@@ -46,18 +21,6 @@ const long long kRefill = kScanSlots / 4;
 // machine, a trip through the hypervisor), while the next file or the next
 // finished job is usually a few microseconds away.
 const long long kSpinNanoseconds = 50000;
-
-// Poisons (or unpoisons) the guard after each read block of the pool.
-void guard_blocks(scan_pool* pool, int poison) {
-#ifdef LOCALE_KEYS_ASAN
-  auto mark = poison ? __asan_poison_memory_region : __asan_unpoison_memory_region;
-  mark(pool->serial.guard, sizeof pool->serial.guard);
-  for (file_scanner& s : pool->scanners) mark(s.guard, sizeof s.guard);
-#else
-  (void)pool;
-  (void)poison;
-#endif
-}
 
 // One round of waiting without sleeping.
 inline void spin_pause() {
@@ -111,15 +74,32 @@ int wait_for_job(scan_pool* pool, scan_worker* self, long long number) {
   return pool->queued.load() > number;
 }
 
-// Scans job `number` with the buffers of `s`, collecting into `used`, and
-// marks it done.
-void scan_job_number(scan_pool* pool, long long number, file_scanner* s, key_subset* used) {
+// Keeps a translation check's finding in the job's buffer given as
+// `context`, its rule where a scan's record has its column.
+void note_into_job(void* context, finding_rule rule, const char*, long long line,
+                   const char* key) {
+  finding_buffer* out = static_cast<finding_buffer*>(context);
+  if (!out->overflowed && !append_finding_record(out->data, out->capacity, &out->size, line,
+                                                 (size_t)rule, key, key ? strlen(key) : 0))
+    out->overflowed = 1;
+}
+
+// Does job `number` with the buffers of `s`, collecting into `used`, or
+// noting what a translation has in `present`; marks it done.
+void do_job(scan_pool* pool, long long number, file_scanner* s, key_subset* used,
+            key_subset* present) {
   check_run* run = pool->run;
   scan_job* j = &pool->jobs[number % kScanSlots];
-  // The walk saw a regular file, but a while ago: the type is looked at
-  // again before the open, so a FIFO put there since is never opened.
-  scan_locale_calls_with(run, s, &j->out, &run->english, used, AT_FDCWD, j->path, 0, j->path,
-                         pool->mode);
+  if (j->kind == kJobTranslation) {
+    if (!check_locale_file_without_set(run, j->path, &run->english, present, note_into_job,
+                                       &j->out))
+      j->out.overflowed = 1;  // checked again, with a set, when its turn comes
+  } else {
+    // The walk saw a regular file, but a while ago: the type is looked at
+    // again before the open, so a FIFO put there since is never opened.
+    scan_locale_calls_with(run, s, &j->out, &run->english, used, AT_FDCWD, j->path, 0, j->path,
+                           pool->mode);
+  }
   j->done.store(1);
 }
 
@@ -131,7 +111,7 @@ void* worker_main(void* arg) {
   for (;;) {
     const long long number = pool->ticket.fetch_add(1);
     if (!wait_for_job(pool, self, number)) break;  // the walk is over, and this number was never queued
-    scan_job_number(pool, number, &pool->scanners[i], used);
+    do_job(pool, number, &pool->scanners[i], used, &pool->present_by[i]);
     if (pool->awaited.load() == number) {
       pthread_mutex_lock(&pool->lock);
       pthread_cond_signal(&pool->job_done);
@@ -148,7 +128,7 @@ int help_with_a_job(scan_pool* pool) {
   long long number = pool->ticket.load();
   while (number + pool->workers < pool->queued.load()) {
     if (!pool->ticket.compare_exchange_weak(number, number + 1)) continue;
-    scan_job_number(pool, number, &pool->serial, &pool->run->used);
+    do_job(pool, number, &pool->serial, &pool->run->used, &pool->present_by[kMaxScanWorkers]);
     return 1;
   }
   return 0;
@@ -168,12 +148,31 @@ void wait_until_done(scan_pool* pool, long long number) {
   pool->awaited.store(-1);
 }
 
+// Reports the findings a translation job kept.
+void report_translation_findings(check_run* run, const finding_buffer* b, const char* path) {
+  for_each_finding_record(
+      b->data, b->size, [run, path](long long line, long long rule, const char* key, size_t len) {
+        char text[kMaxKeyBytes + 1];
+        memcpy(text, key, len);
+        text[len] = '\0';
+        report_noted_finding(run, (finding_rule)rule, path, line,
+                             rule == kRuleOpenFailed ? nullptr : text);
+      });
+}
+
 // Reports the oldest job's findings, on the walk's thread.
 void report_job(scan_pool* pool, const scan_job* j) {
-  if (j->out.overflowed)
-    scan_locale_calls_at(pool->run, AT_FDCWD, j->path, 1, j->path, pool->mode & kScanReport);
-  else
-    report_buffered_findings(pool->run, &j->out, j->path);
+  check_run* run = pool->run;
+  if (j->kind == kJobTranslation) {
+    if (j->out.overflowed)
+      check_locale_file(run, j->path);
+    else
+      report_translation_findings(run, &j->out, j->path);
+  } else if (j->out.overflowed) {
+    scan_locale_calls_at(run, AT_FDCWD, j->path, 1, j->path, pool->mode & kScanReport);
+  } else {
+    report_buffered_findings(run, &j->out, j->path);
+  }
 }
 
 // Reports the jobs that are done, oldest first. With `all`, waits for
@@ -234,105 +233,20 @@ void wake_worker_for(scan_pool* pool, long long number) {
   }
 }
 
-// The walk's visitor: every file goes to the run's scan pool.
-void scan_into_pool(int dir_fd, const char* name, const char* path, void* run) {
-  scan_pool_file(static_cast<check_run*>(run), dir_fd, name, path);
+// Returns 1 when the walk's next file is to be taken at once on its own
+// thread: one of its first `serial_first` files, or when no worker could
+// start. Starts the workers after those.
+int on_walk_thread(scan_pool* pool) {
+  if (pool->workers > 0) return 0;
+  pool->files++;
+  if (pool->files <= pool->serial_first) return 1;
+  if (pool->files == pool->serial_first + 1) start_workers(pool);
+  return pool->workers == 0;
 }
 
-}  // namespace
-
-int scan_pool_default_workers() {
-  long cpus = 1;
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-#else
-  cpus = sysconf(_SC_NPROCESSORS_ONLN);
-#endif
-  if (cpus <= 1) return 0;
-  return cpus > kMaxScanWorkers ? kMaxScanWorkers : (int)cpus;
-}
-
-void check_run_init(check_run* run, scan_pool* pool, FILE* stream) {
-  keys_clear(&run->english);
-  keys_clear(&run->translation);
-  subset_clear(&run->used);
-  run->failures = 0;
-  run->sink.handler = nullptr;
-  run->sink.context = nullptr;
-  run->sink.stream = stream;
-  run->provide = nullptr;
-  run->provider_context = nullptr;
-  run->pool = pool;
-  scan_pool_init(pool);
-}
-
-check_run* check_run_new(FILE* stream) {
-  // calloc leaves the pages it gets from the system untouched until used;
-  // its own alignment is less than the buffers', so the block is moved up.
-  const size_t align = alignof(run_with_pool);
-  void* allocation = calloc(1, sizeof(run_with_pool) + align);
-  if (!allocation) return nullptr;
-  uintptr_t at = ((uintptr_t)allocation + align - 1) & ~(uintptr_t)(align - 1);
-  run_with_pool* block = new (reinterpret_cast<void*>(at)) run_with_pool;
-  block->allocation = allocation;
-  check_run_init(&block->run, &block->pool, stream);
-  return &block->run;
-}
-
-void check_run_free(check_run* run) {
-  if (!run) return;
-  scan_pool_destroy(run->pool);
-  free(reinterpret_cast<run_with_pool*>(run)->allocation);
-}
-
-void scan_pool_init(scan_pool* pool) {
-  pool->configured_workers = -1;
-  pool->configured_serial_files = kSerialFiles;
-  pool->widest_loop = kScanLoopAvx2;
-  pool->run = nullptr;
-  pool->workers = 0;
-  pthread_mutex_init(&pool->lock, nullptr);
-  pthread_cond_init(&pool->job_done, nullptr);
-  for (scan_worker& w : pool->worker_args) pthread_cond_init(&w.wake, nullptr);
-  guard_blocks(pool, 1);
-}
-
-void scan_pool_destroy(scan_pool* pool) {
-  guard_blocks(pool, 0);
-  for (scan_worker& w : pool->worker_args) pthread_cond_destroy(&w.wake);
-  pthread_cond_destroy(&pool->job_done);
-  pthread_mutex_destroy(&pool->lock);
-}
-
-void scan_pool_configure(check_run* run, int workers, int serial_files) {
-  run->pool->configured_workers = workers;
-  run->pool->configured_serial_files = serial_files;
-}
-
-void scan_pool_begin(check_run* run, int mode) {
-  scan_pool* pool = run->pool;
-  pool->run = run;
-  pool->mode = mode;
-  pool->files = 0;
-  pool->workers = 0;
-}
-
-void scan_pool_file(check_run* run, int dir_fd, const char* name, const char* path) {
-  scan_pool* pool = run->pool;
-  if (pool->workers == 0) {
-    if (pool->files < pool->configured_serial_files) {
-      pool->files++;
-      scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
-      return;
-    }
-    pool->files++;
-    if (pool->files == pool->configured_serial_files + 1) start_workers(pool);
-    if (pool->workers == 0) {
-      scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
-      return;
-    }
-  }
+// Queues the walk's next file, of the walk's kind, for the workers, once
+// the ring has room.
+void queue_job(scan_pool* pool, const char* path) {
   report_done_jobs(pool, 0);  // makes room in the ring
   const long long number = pool->queued.load();
   const int slot = (int)(number % kScanSlots);
@@ -341,9 +255,50 @@ void scan_pool_file(check_run* run, int dir_fd, const char* name, const char* pa
   memcpy(j->path, path, len);
   j->path[len] = '\0';
   j->out = finding_buffer{pool->job_findings[slot], kJobFindingBytes, 0, 0};
+  j->kind = pool->kind;
   j->done.store(0);
   pool->queued.store(number + 1);
   wake_worker_for(pool, number);
+}
+
+// The walk's visitor: every file goes to the run's scan pool.
+void scan_into_pool(int dir_fd, const char* name, const char* path, void* run) {
+  scan_pool_file(static_cast<check_run*>(run), dir_fd, name, path);
+}
+
+}  // namespace
+
+void scan_pool_begin(check_run* run, int mode) {
+  scan_pool* pool = run->pool;
+  pool->run = run;
+  pool->mode = mode;
+  pool->kind = kJobScan;
+  pool->serial_first = pool->configured_serial_files;
+  pool->files = 0;
+  pool->workers = 0;
+}
+
+void scan_pool_file(check_run* run, int dir_fd, const char* name, const char* path) {
+  scan_pool* pool = run->pool;
+  if (on_walk_thread(pool))
+    scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
+  else
+    queue_job(pool, path);
+}
+
+void scan_pool_begin_translations(check_run* run) {
+  scan_pool_begin(run, 0);
+  scan_pool* pool = run->pool;
+  pool->kind = kJobTranslation;
+  // A run configured to start its workers sooner starts them sooner here too.
+  if (pool->serial_first > kSerialTranslations) pool->serial_first = kSerialTranslations;
+}
+
+void scan_pool_translation(check_run* run, const char* path) {
+  if (on_walk_thread(run->pool))
+    check_locale_file(run, path);
+  else
+    queue_job(run->pool, path);
 }
 
 void scan_pool_end(check_run* run) {

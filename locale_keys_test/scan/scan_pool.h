@@ -1,5 +1,6 @@
-// Scans source files on worker threads while the walk goes on, and reports
-// their findings exactly as one thread would: file by file in walk order.
+// Scans source files, and checks translations, on worker threads while the
+// walk (or the listing) goes on, and reports their findings exactly as one
+// thread would: file by file in walk order.
 //
 // The walk hands over each file in order. The first kSerialFiles files of a
 // walk are scanned at once on the walk's thread: a small tree never starts
@@ -14,6 +15,13 @@
 // on the walk's thread when its turn comes (through the held-findings path,
 // as one thread would). Handing out jobs takes no lock: a thread only
 // sleeps, and has to be woken by another, after it has waited a while.
+//
+// The translations go the same way, after the first kSerialTranslations, in
+// listing order: a worker checks each against English without a set of its
+// own (checks/translation_check.h), keeping its findings; one whose
+// findings do not fit, or that such a check cannot tell, is checked again
+// on the listing's thread.
+//
 // Memory is fixed: no allocation on any path. Everything a walk's scans
 // share belongs to its run's pool, so the walks of two runs never meet.
 #ifndef LOCALE_KEYS_TEST_SCAN_SCAN_POOL_H_
@@ -33,9 +41,17 @@ const int kSerialFiles = 64;
 // one slow file (a worker put off by the scheduler, a page not cached) does
 // not hold up the others.
 const int kScanSlots = 256;
+// Translations of a listing checked on its own thread before workers start.
+const int kSerialTranslations = 2;
 // Bytes of findings one job keeps: about 200 findings of 10-byte keys. A
-// file with more is scanned again on the walk's thread.
+// file with more is scanned (or checked) again on the walk's thread.
 const size_t kJobFindingBytes = 4096;
+
+// What a job does with its file.
+enum scan_job_kind {
+  kJobScan,         // scans a source file; its records hold missing-english-key findings
+  kJobTranslation,  // checks a translation; its records hold the finding's rule as the column
+};
 
 // One file in flight. Its findings lie apart from it, in the pool's
 // job_findings: a tree without findings never touches those, so they cost
@@ -43,6 +59,7 @@ const size_t kJobFindingBytes = 4096;
 struct scan_job {
   finding_buffer out;     // in the pool's job_findings[slot]
   std::atomic<int> done;  // set by its scanner once `out` holds the findings
+  int kind;               // scan_job_kind
   char path[kMaxPathBytes + 1];
 };
 
@@ -70,8 +87,10 @@ struct scan_pool {
   // The current walk.
   check_run* run;  // whose English set, used set and findings
   int mode;
-  int files;    // files of this walk so far
-  int workers;  // started
+  int kind;          // what this walk's jobs do (scan_job_kind)
+  int serial_first;  // files taken on the walk's thread before workers start
+  int files;         // files of this walk so far
+  int workers;       // started
   std::atomic<long long> queued;   // jobs queued so far
   std::atomic<long long> ticket;   // the next job number a scanner draws
   long long reported;              // jobs reported so far (the walk's thread only)
@@ -87,10 +106,13 @@ struct scan_pool {
   char job_findings[kScanSlots][kJobFindingBytes];
   file_scanner serial;                     // the walk thread's buffers
   file_scanner scanners[kMaxScanWorkers];  // each worker's
+  // What the translation each worker (and, last, the walk's thread) checks
+  // has of English.
+  key_subset present_by[kMaxScanWorkers + 1];
 };
 
 // Readies a pool's locks, configuration and guards; once, before its first
-// walk.
+// walk. (These two are in scan/check_run.cpp, with the making of runs.)
 void scan_pool_init(scan_pool* pool);
 
 // Releases what scan_pool_init took; no walk may be under way.
@@ -104,8 +126,17 @@ void scan_pool_begin(check_run* run, int mode);
 // worker.
 void scan_pool_file(check_run* run, int dir_fd, const char* name, const char* path);
 
-// Waits for every file of the walk, reports what is left in order, adds
-// the workers' used keys to the run's used set, and stops the workers.
+// Starts a listing's translation checks for `run`. The run must have no
+// provider: workers read the translations from the disk.
+void scan_pool_begin_translations(check_run* run);
+
+// Checks the translation at `path` as check_locale_file does, now or on a
+// worker; its findings come in listing order.
+void scan_pool_translation(check_run* run, const char* path);
+
+// Waits for every file of the walk (or listing), reports what is left in
+// order, adds the workers' used keys to the run's used set, and stops the
+// workers.
 void scan_pool_end(check_run* run);
 
 // Scans every source file under `dir` in `mode` through the pool: the
