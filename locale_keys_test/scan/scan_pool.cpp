@@ -75,12 +75,14 @@ int wait_for_job(scan_pool* pool, scan_worker* self, long long number) {
 }
 
 // Keeps a translation check's finding in the job's buffer given as
-// `context`, its rule where a scan's record has its column.
+// `context`, its rule where a scan's record has its column. A finding
+// without key (a file that cannot be opened) keeps an empty one.
 void note_into_job(void* context, finding_rule rule, const char*, long long line,
                    const char* key) {
   finding_buffer* out = static_cast<finding_buffer*>(context);
+  if (!key) key = "";
   if (!out->overflowed && !append_finding_record(out->data, out->capacity, &out->size, line,
-                                                 (size_t)rule, key, key ? strlen(key) : 0))
+                                                 (size_t)rule, key, strlen(key)))
     out->overflowed = 1;
 }
 
