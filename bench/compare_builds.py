@@ -167,8 +167,9 @@ def corpus_trees(corpus, work):
 
 
 def plant_faults(source, work):
-    """A copy of a generated tree with findings of every kind planted."""
-    tree = os.path.join(work, "faults")
+    """A copy of a generated tree with findings of every kind planted, named
+    after the tree, so that several --faults trees keep copies of their own."""
+    tree = os.path.join(work, "faults-" + os.path.basename(source.rstrip("/")))
     shutil.rmtree(tree, ignore_errors=True)
     shutil.copytree(source, tree, symlinks=True)
     rng = random.Random(18)

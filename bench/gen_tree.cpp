@@ -1,10 +1,17 @@
 // Writes a large synthetic project tree for timing the tool.
 //
-// Usage: gen_tree DIR FILES KEYS TRANSLATIONS [BYTES_PER_FILE] [SEED]
+// Usage: gen_tree DIR FILES KEYS TRANSLATIONS [BYTES_PER_FILE] [SEED] [OPTION ...]
 //
 // The tree passes every check: each English key is used by a literal call or
-// is a dynamic key, and every translation has every English key. About one
-// line in eight holds a locale call, so a 12,500-byte file holds about 40.
+// is a dynamic key, and every translation has every English key. By default
+// about one line in eight holds a locale call (so a 12,500-byte file holds
+// about 40), three in five of them GetLocaleText, and the keys are 22 bytes
+// long. The options shape the calls:
+//   --calls-per-line=P/Q   a line holds a call with probability P/Q (1/8)
+//   --get-share=P/Q        a call is GetLocaleText with probability P/Q (3/5);
+//   --get-share=alternate  GetLocaleText and FormatLocaleText in turn
+//   --key-bytes=MIN-MAX    key lengths drawn evenly from MIN to MAX (4 to 127)
+// The defaults give the same tree, byte for byte, as before the options.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +20,8 @@
 
 #include <string>
 #include <vector>
+
+#include "code_lines.h"
 
 namespace {
 
@@ -44,49 +53,97 @@ void WriteFile(const std::string& path, const std::string& content) {
   }
 }
 
-const char* const kCodeLines[] = {
-    "#include <stdio.h>\n",
-    "#include \"session.h\"\n",
-    "\n",
-    "static int session_round_count(const struct session *s) {\n",
-    "  int total = 0;\n",
-    "  for (int i = 0; i < s->round_count; i++) total += s->rounds[i].breaths;\n",
-    "  return total;\n",
-    "}\n",
-    "  /* Keep the timer running while the window is hidden. */\n",
-    "  if (state->paused && !state->tray_visible) return;\n",
-    "  char text[256];\n",
-    "  snprintf(text, sizeof text, \"%d:%02d\", minutes, seconds);\n",
-    "  gtk_label_set_text(GTK_LABEL(widgets->timer_label), text);\n",
-    "  g_signal_connect(button, \"clicked\", G_CALLBACK(on_start_clicked), app);\n",
-    "    case PHASE_INHALE: next = PHASE_HOLD; break;\n",
-    "  double progress = (double)elapsed_ms / (double)phase_length_ms;\n",
-    "  cairo_arc(cr, cx, cy, radius * progress, 0, 2 * G_PI);\n",
-    "  }\n",
-    "  return FALSE;\n",
-    "  sync_queue_push(&app->sync, SYNC_EVENT_SESSION_SAVED, session->id);\n",
-    "  settings_set_int(app->settings, \"rounds\", value);\n",
-    "  /* The key below is built at run time; see the dynamic keys. */\n",
-    "  habit_stats_update(&app->stats, today, minutes);\n",
-    "}\n\n",
+
+// A probability as a fraction: true for num out of every den draws.
+struct Fraction {
+  unsigned long long num, den;
 };
-const size_t kCodeLineCount = sizeof kCodeLines / sizeof kCodeLines[0];
+
+bool ParseFraction(const char* text, Fraction* f) {
+  char* end;
+  unsigned long long num = strtoull(text, &end, 10);
+  if (end == text || *end != '/') return false;
+  const char* den_text = end + 1;
+  unsigned long long den = strtoull(den_text, &end, 10);
+  if (end == den_text || *end != '\0' || den == 0 || num > den) return false;
+  *f = {num, den};
+  return true;
+}
+
+// How the calls of the tree look.
+struct CallShape {
+  Fraction calls_per_line = {1, 8};
+  Fraction get_share = {3, 5};
+  bool alternate = false;    // GetLocaleText and FormatLocaleText in turn
+  long key_min = 0, key_max = 0;  // 0: the fixed 22-byte names
+};
+
+// Reads the options after the positional arguments; exits on a bad one.
+CallShape ParseShape(int argc, char** argv, int first) {
+  CallShape shape;
+  for (int i = first; i < argc; i++) {
+    const char* arg = argv[i];
+    bool ok = false;
+    if (strncmp(arg, "--calls-per-line=", 17) == 0) {
+      ok = ParseFraction(arg + 17, &shape.calls_per_line);
+    } else if (strcmp(arg, "--get-share=alternate") == 0) {
+      ok = shape.alternate = true;
+    } else if (strncmp(arg, "--get-share=", 12) == 0) {
+      ok = ParseFraction(arg + 12, &shape.get_share);
+    } else if (strncmp(arg, "--key-bytes=", 12) == 0) {
+      char* end;
+      shape.key_min = strtol(arg + 12, &end, 10);
+      if (*end == '-') shape.key_max = strtol(end + 1, &end, 10);
+      ok = *end == '\0' && shape.key_min >= 4 && shape.key_max >= shape.key_min &&
+           shape.key_max <= 127;
+    }
+    if (!ok) {
+      fprintf(stderr, "gen_tree: bad option %s\n", arg);
+      exit(2);
+    }
+  }
+  return shape;
+}
+
+// Key `i` of `len` bytes: a readable stem cut or repeated to fit, then "_"
+// and `i` in base 36, which keeps the keys apart.
+std::string KeyOfLength(long i, long len) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string id;
+  for (long v = i; id.empty() || v > 0; v /= 36) id.insert(id.begin(), kDigits[v % 36]);
+  static const char kStem[] = "screen_title_label_menu_button_hint_text_";
+  std::string key;
+  while ((long)(key.size() + id.size() + 1) < len) key += kStem[key.size() % (sizeof kStem - 1)];
+  return key + "_" + id;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: %s DIR FILES KEYS TRANSLATIONS [BYTES_PER_FILE] [SEED]\n", argv[0]);
+    fprintf(stderr,
+            "usage: %s DIR FILES KEYS TRANSLATIONS [BYTES_PER_FILE] [SEED] "
+            "[--calls-per-line=P/Q] [--get-share=P/Q|alternate] [--key-bytes=MIN-MAX]\n",
+            argv[0]);
     return 2;
   }
   std::string root = argv[1];
   long files = atol(argv[2]), key_count = atol(argv[3]), translations = atol(argv[4]);
-  long bytes_per_file = argc > 5 ? atol(argv[5]) : 12500;
-  if (argc > 6) rng_state ^= strtoull(argv[6], nullptr, 10) * 0x9E3779B97F4A7C15ull;
+  int positional = 5;
+  while (positional < argc && positional < 7 && strncmp(argv[positional], "--", 2) != 0)
+    positional++;
+  long bytes_per_file = positional > 5 ? atol(argv[5]) : 12500;
+  if (positional > 6) rng_state ^= strtoull(argv[6], nullptr, 10) * 0x9E3779B97F4A7C15ull;
+  const CallShape shape = ParseShape(argc, argv, positional);
 
   // English: literal keys, then a few dynamic keys that need no literal.
   std::vector<std::string> literal_keys;
   for (long i = 0; i < key_count; i++) {
+    if (shape.key_max > 0) {
+      long len = shape.key_min + (long)(Next() % (unsigned long long)(shape.key_max - shape.key_min + 1));
+      literal_keys.push_back(KeyOfLength(i, len));
+      continue;
+    }
     char key[64];
     snprintf(key, sizeof key, "screen_%03ld_label_%04ld", i % 97, i);
     literal_keys.push_back(key);
@@ -124,12 +181,14 @@ int main(int argc, char** argv) {
     std::string content;
     content.reserve(bytes_per_file + 200);
     while ((long)content.size() < bytes_per_file) {
-      if (Next() % 8 == 0) {
+      if (Next() % shape.calls_per_line.den < shape.calls_per_line.num) {
         // Every key is used once before keys repeat at random.
         const std::string& key =
             call_no < key_count ? literal_keys[call_no] : literal_keys[Next() % key_count];
         call_no++;
-        if (Next() % 5 < 3)
+        bool get = shape.alternate ? call_no % 2 == 1
+                                   : Next() % shape.get_share.den < shape.get_share.num;
+        if (get)
           content += "  gtk_label_set_text(label, GetLocaleText(\"" + key + "\"));\n";
         else
           content += "  FormatLocaleText(text, sizeof text, \"" + key + "\", count);\n";

@@ -1,12 +1,14 @@
-# Plots the figures of scaling.py: gnuplot -e "data='FILE'; out='PNG'" scaling.gp
+# Plots the figures of scaling.py:
+#   gnuplot -e "data='FILE'; out='PNG'; shape='sparse'" scaling.gp
 set terminal pngcairo size 900,560 font "DejaVu Sans,11"
 set output out
-set title "locale\\_keys\\_test against the I/O floor (page cache warm)"
+if (!exists("shape")) shape = "sparse"
+set title sprintf("locale\\_keys\\_test against the I/O floor, %s tree (page cache warm)", shape)
 set xlabel "source files in the tree"
 set ylabel "time (ms)"
 set logscale xy
 set xrange [700:150000]
-set yrange [10:3000]
+set yrange [5:3000]
 set key top left
 set grid
 set xtics ("1,000" 1000, "5,000" 5000, "20,000" 20000, "100,000" 100000)

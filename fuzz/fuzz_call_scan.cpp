@@ -1,9 +1,11 @@
 // Fuzz target: the locale call extraction, with the input as a source file.
 //
-// Runs the scan in report mode, in collect mode and in both at once, and
-// checks that every reported key has at most 127 bytes and is not in the
-// English set, that collect mode marks only English keys, and that lines
-// and keys match the plain model of the extraction in tests/.
+// Runs the scan in report mode, in collect mode and in both at once, with
+// each loop of the pass over the bytes this processor has, on the file and
+// on the same bytes given from memory by the run's provider, and checks
+// that every reported key has at most 127 bytes and is not in the English
+// set, that collect mode marks only English keys, and that lines and keys
+// match the plain model of the extraction in tests/.
 #include <string.h>
 
 #include <set>
@@ -38,17 +40,26 @@ std::set<std::string> Marked(const key_subset& used) {
   return keys;
 }
 
-}  // namespace
+// The input's bytes, as the run's provider gives them in place of the file.
+struct InputBytes {
+  const char* path;
+  const uint8_t* data;
+  size_t size;
+  static int Provide(void* context, run_file_kind, const char* path, const char** bytes,
+                     size_t* len) {
+    const InputBytes* input = static_cast<const InputBytes*>(context);
+    if (strcmp(path, input->path) != 0) return -1;
+    *bytes = (const char*)input->data;
+    *len = input->size;
+    return 1;
+  }
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxFuzzInput) return 0;
-  const char* path = InputFile(data, size);
-  check_run* run = FuzzRun();
+// Checks the scan of the file at `path` in each mode against the model,
+// with the run's loops and provider as they are set.
+void CheckScans(check_run* run, const char* path, const std::set<std::string>& english,
+                const ReferenceResult& expected) {
   key_subset& used = run->used;
-  std::set<std::string> english;
-  for (int i = 0; i < English()->count; i++) english.insert(keys_at(English(), i));
-  ReferenceResult expected = ReferenceScan(path, english);
-
   // Report mode: the lines, each with a key English lacks.
   ReportCapture report;
   scan_locale_calls_in_file(run, path, kScanReport);
@@ -75,6 +86,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scan_locale_calls_in_file(run, path, kScanCollect);
   FUZZ_CHECK(quiet.Finish().empty(), "collect mode printed");
   FUZZ_CHECK(Marked(used) == expected.used, "collected keys differ");
+
+  // Both modes in one read, as the tool runs them.
+  subset_clear(&used);
+  ReportCapture both;
+  scan_locale_calls_in_file(run, path, kScanReport | kScanCollect);
+  FUZZ_CHECK(both.Finish() == lines, "both modes printed other lines");
+  FUZZ_CHECK(Marked(used) == expected.used, "both modes collected other keys");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxFuzzInput) return 0;
+  const char* path = InputFile(data, size);
+  check_run* run = FuzzRun();
+  std::set<std::string> english;
+  for (int i = 0; i < English()->count; i++) english.insert(keys_at(English(), i));
+  ReferenceResult expected = ReferenceScan(path, english);
+  const std::string& lines = expected.report;
+
+  InputBytes input = {path, data, size};
+  for (int loop : {kScanLoopBytes, kScanLoopSse2, kScanLoopAvx2}) {
+    if (scan_use_loops_up_to(run, loop) != loop) continue;
+    CheckScans(run, path, english, expected);
+    run->provide = InputBytes::Provide;
+    run->provider_context = &input;
+    CheckScans(run, path, english, expected);
+    run->provide = nullptr;
+    run->provider_context = nullptr;
+  }
+  scan_use_loops_up_to(run, kScanLoopAvx2);
 
   // The calls as find_locale_calls finds them in the bytes: the keys
   // English lacks are the report's lines (GetLocaleText's first, with the
@@ -113,12 +155,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(calls.get_lines + calls.format_lines == lines,
              "calls:\n" + calls.get_lines + calls.format_lines + "scan:\n" + lines);
   FUZZ_CHECK(calls.english_keys == expected.used, "the calls' English keys differ");
-
-  // Both modes in one read, as the tool runs them.
-  subset_clear(&used);
-  ReportCapture both;
-  scan_locale_calls_in_file(run, path, kScanReport | kScanCollect);
-  FUZZ_CHECK(both.Finish() == lines, "both modes printed other lines");
-  FUZZ_CHECK(Marked(used) == expected.used, "both modes collected other keys");
   return 0;
 }

@@ -22,6 +22,30 @@ void report(check_run* run, finding* f, char* text, int formatted) {
   report_finding(run, f);
 }
 
+// Appends the `n` bytes at `s` to the line of *len bytes in `text`, as far
+// as they fit before its last byte; *len counts them all, as snprintf's
+// result does.
+inline void append(char* text, size_t* len, const char* s, size_t n) {
+  if (*len < kTextBytes - 1) {
+    size_t room = kTextBytes - 1 - *len;
+    memcpy(text + *len, s, n < room ? n : room);
+  }
+  *len += n;
+}
+
+// Appends `value` in decimal, as "%lld" writes it.
+inline void append_number(char* text, size_t* len, long long value) {
+  char digits[24];
+  size_t at = sizeof digits;
+  unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
+  do {
+    digits[--at] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) digits[--at] = '-';
+  append(text, len, digits + at, sizeof digits - at);
+}
+
 finding make(finding_rule rule, const char* path, long long line, const char* key,
              size_t key_len) {
   finding f;
@@ -78,12 +102,23 @@ void report_too_many_keys(check_run* run, const char* path, long long line, cons
 
 void report_missing_english_key(check_run* run, const char* path, long long line, long long column,
                                 const char* key, size_t key_len) {
+  // The scan can report millions of these: the line is put together by
+  // hand, byte for byte what
+  // snprintf("FAIL %s:%lld locale call missing English key [%.*s]\n") gives.
+  static const char kMiddle[] = " locale call missing English key [";
   char text[kTextBytes];
   finding f = make(kRuleMissingEnglishKey, path, line, key, key_len);
   f.column = column;
-  report(run, &f, text,
-         snprintf(text, sizeof text, "FAIL %s:%lld locale call missing English key [%.*s]\n", path,
-                  line, (int)key_len, key));
+  size_t len = 0;
+  append(text, &len, "FAIL ", 5);
+  append(text, &len, path, strlen(path));
+  append(text, &len, ":", 1);
+  append_number(text, &len, line);
+  append(text, &len, kMiddle, sizeof kMiddle - 1);
+  append(text, &len, key, strnlen(key, key_len));
+  append(text, &len, "]\n", 2);
+  text[len < kTextBytes ? len : kTextBytes - 1] = '\0';
+  report(run, &f, text, (int)len);
 }
 
 void report_unused_key(check_run* run, const char* english_path, long long line, const char* key) {

@@ -85,4 +85,37 @@ TEST_F(FindingsTest, OverlongLineIsCutNotOverflowed) {
   EXPECT_EQ('\n', text.back());
 }
 
+TEST_F(FindingsTest, MissingKeyLineIsWhatSnprintfWrites) {
+  // The missing-english-key line is put together by hand; it must be the
+  // printf line byte for byte, cut the same way when too long.
+  struct Row {
+    std::string path;
+    long long line;
+    std::string key;
+  };
+  const std::vector<Row> rows = {
+      {"src/a.c", 1, "k"},
+      {"src/a.c", 0, ""},
+      {"src/a.c", -12, "neg"},
+      {"src/a.c", 9223372036854775807LL, "max"},
+      {"src/a.c", -9223372036854775807LL - 1, "min"},
+      {std::string(511, 'p'), 123456, std::string(127, 'k')},
+      {std::string(900, 'p'), 7, std::string(127, 'k')},  // cut inside the key
+      {std::string(1020, 'p'), 7, "k"},                   // cut inside the number
+      {std::string(2000, 'p'), 7, "k"},                   // cut inside the path
+      {"src/a.c", 3, std::string("a\0b", 3)},             // %.*s stops at a NUL byte
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.size());
+    char expected[1024];
+    int n = snprintf(expected, sizeof expected,
+                     "FAIL %s:%lld locale call missing English key [%.*s]\n", row.path.c_str(),
+                     row.line, (int)row.key.size(), row.key.data());
+    std::string want(expected, n < 1024 ? (size_t)n : 1023);
+    if (n >= 1024) want[1022] = '\n';
+    report_missing_english_key(run_, row.path.c_str(), row.line, 1, row.key.data(), row.key.size());
+    EXPECT_EQ(want, Printed());
+  }
+}
+
 }  // namespace

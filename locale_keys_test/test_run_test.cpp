@@ -81,7 +81,11 @@ Outcome RunChecksInChild(int workers, int serial_files) {
 class TestRunTest : public ProjectDir {
  protected:
   // A project with findings of every kind of the scan, in enough files for
-  // the workers to start, and some too many for a job to keep.
+  // the workers to start, and some too many for a job to keep; and
+  // translations of every kind, enough of them for the workers to start:
+  // whole ones, ones that lack keys, have keys English lacks or entries
+  // without value, one that cannot be opened, one with more findings than
+  // a job keeps and one with more keys than a set holds.
   void WriteProject(const std::string& prefix, unsigned seed) {
     std::mt19937 rng(seed);
     std::string en;
@@ -101,6 +105,23 @@ class TestRunTest : public ProjectDir {
     for (int i = 0; i < 500; i++) many += "FormatLocaleText(\"many_" + std::to_string(i) + "\");\n";
     Write("vendor/dovra/src/many.c", many);
     Write("locales/de.txt", en.substr(0, en.size() / 2) + "[no_value]\n");
+    for (int t = 0; t < 12; t++) {
+      std::string text;
+      for (int k = 0; k < 200; k++) {
+        unsigned r = rng() % 40;
+        if (r == 0) continue;  // missing
+        text += "[" + prefix + std::to_string(k) + "]\n" + (r == 1 ? "---\n" : "v\n");
+        if (r == 2) text += "[stale_" + std::to_string(k) + "]\nx\n";
+      }
+      Write("locales/t" + std::to_string(t) + ".txt", text);
+    }
+    Write("locales/whole.txt", en + "[theme_sky]\nSky\n");
+    std::string without_values, too_many;
+    for (int k = 0; k < 400; k++) without_values += "[nv_" + std::to_string(k) + "]\n";
+    for (int k = 0; k < 2100; k++) too_many += "[extra_" + std::to_string(k) + "]\nx\n";
+    Write("locales/nv.txt", en + without_values);
+    Write("locales/many.txt", too_many + en);
+    Mkdir("locales/dir.txt");
   }
 };
 

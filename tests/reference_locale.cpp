@@ -47,3 +47,26 @@ ReferenceLoad ReferenceLoadLocale(const std::string& path, const std::string& sh
   fclose(f);
   return out;
 }
+
+std::string RandomLocale(std::mt19937* rng, size_t target) {
+  static const char* const kTokens[] = {
+      "[",  "]",    "[a]", "[b]",   "[key one]", "[]", "---",          " ",  "\t", "\n", "\n",
+      "\n", "\r\n", "\r",  "value", "x",         "-",  "\xef\xbb\xbf", "\v",
+  };
+  const size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
+  std::string out;
+  while (out.size() < target) {
+    unsigned r = (*rng)() % 1000;
+    if (r < 5)
+      out += std::string(400 + (*rng)() % 700, (*rng)() % 2 ? 'v' : ' ');
+    else if (r < 10)
+      out += '\0';
+    else if (r < 15)
+      out += "[" + std::string(100 + (*rng)() % 60, 'k') + "]";
+    else if (r < 60)
+      out += "[k" + std::to_string((*rng)() % 3000) + "]\n";
+    else
+      out += kTokens[(*rng)() % kTokenCount];
+  }
+  return out;
+}

@@ -6,6 +6,7 @@
 #ifndef LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_
 #define LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ struct ReferenceLoad {
 // Loads `path` (a regular file) the way the format says, printing it as
 // `shown` (default: `path`) in its lines.
 ReferenceLoad ReferenceLoadLocale(const std::string& path, const std::string& shown = "");
+
+// Random locale text of at least `target` bytes built from the pieces that
+// matter: brackets, keys (among them [k0] to [k2999]), hyphens, blanks, line
+// ends, NUL bytes and lines longer than a piece.
+std::string RandomLocale(std::mt19937* rng, size_t target);
 
 #endif  // LOCALE_KEYS_TEST_TESTS_REFERENCE_LOCALE_H_

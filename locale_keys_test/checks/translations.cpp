@@ -4,9 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "checks/translation_check.h"
 #include "locale_keys_core/check_run.h"
 #include "locale_keys_core/findings.h"
 #include "locale_keys_core/locale_file.h"
+#include "scan/scan_pool.h"
 
 int list_translation_files(translation_visitor visit, void* context) {
   DIR* dir = opendir(kLocalesDir);
@@ -32,14 +34,69 @@ void check_locale_file(check_run* run, const char* path) {
 
 namespace {
 
+// What the check without a set keeps of a translation's headers.
+struct key_presence {
+  const key_set* english;
+  key_subset* present;       // the English keys the translation has
+  int english_keys;          // how many
+  long long other_headers;   // headers of keys English lacks, repeats counted
+};
+
+key_add_result note_presence(void* taker, const char* key, long long) {
+  key_presence* p = static_cast<key_presence*>(taker);
+  size_t len = strlen(key);
+  int slot = keys_find_hashed(p->english, key, len, keys_hash(key, len));
+  if (slot < 0) {
+    p->other_headers++;
+  } else if (!p->present->member[slot]) {
+    p->present->member[slot] = kInSubset;
+    p->english_keys++;
+  }
+  return kKeyAdded;
+}
+
+}  // namespace
+
+int check_locale_file_without_set(const check_run* run, const char* path, const key_set* english,
+                                  key_subset* present, finding_note note, void* context) {
+  subset_clear(present);
+  key_presence p = {english, present, 0, 0};
+  read_locale_file(run, path, note_presence, &p, note, context);
+  // A set drops a key only once it holds kMaxKeys others; with no more
+  // distinct keys than that, it would hold every key, so it would lack
+  // exactly the English keys not present.
+  if (p.english_keys + p.other_headers > kMaxKeys) return 0;
+  for (int i = 0; i < english->count; i++) {
+    if (!present->member[i]) note(context, kRuleMissingTranslation, path, 0, keys_at(english, i));
+  }
+  return 1;
+}
+
+namespace {
+
 void check_listed(const char*, const char* path, void* run) {
   check_locale_file(static_cast<check_run*>(run), path);
+}
+
+void check_listed_on_pool(const char*, const char* path, void* run) {
+  scan_pool_translation(static_cast<check_run*>(run), path);
 }
 
 }  // namespace
 
 int check_translation_files(check_run* run) {
-  if (!list_translation_files(check_listed, run)) {
+  // Files from the run's provider are asked for in listing order, on the
+  // run's thread, each just before its findings (the companion keeps them
+  // so); files from the disk are checked on the scan pool's workers too.
+  int listed;
+  if (run->provide) {
+    listed = list_translation_files(check_listed, run);
+  } else {
+    scan_pool_begin_translations(run);
+    listed = list_translation_files(check_listed_on_pool, run);
+    scan_pool_end(run);
+  }
+  if (!listed) {
     report_locales_unreadable(run, kLocalesDir);
     return 0;
   }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "checks/translation_check.h"
 #include "locale_keys_core/findings.h"
+#include "reference_locale.h"
 #include "run_fixture.h"
 #include "test_util.h"
 
@@ -75,6 +78,52 @@ TEST_F(CheckLocaleFileTest, ListsTranslationsInListingOrderAndReportsAnUnlistabl
   EXPECT_EQ(0, list_translation_files([](const char*, const char*, void*) { FAIL(); }, nullptr));
   EXPECT_EQ(0, check_translation_files(run_));
   EXPECT_EQ("FAIL open locales directory\n", Printed());
+}
+
+// The check the scan pool's workers run, without a set of its own, notes
+// what check_locale_file reports, in its order, whenever it can tell; it
+// cannot tell only where a set might have dropped keys, and never claims to
+// where one did.
+TEST_F(CheckLocaleFileTest, CheckWithoutASetNotesWhatTheCheckReports) {
+  keys_clear(&run_->english);
+  for (int i = 0; i < 2000; i += 2) keys_add(&run_->english, ("k" + std::to_string(i)).c_str());
+  for (const char* k : {"a", "b", "key one"}) keys_add(&run_->english, k);
+  const std::string path = dir_ + "/tr.txt";
+  key_subset present;
+  auto without_set = [&](int* told) {
+    *told = check_locale_file_without_set(run_, path.c_str(), &run_->english, &present,
+                                          report_noted_finding, run_);
+    return Printed();
+  };
+  int told;
+  // A file that cannot be opened misses every key.
+  const std::string missing = Check(path);
+  ASSERT_NE(std::string::npos, missing.find("FAIL open " + path + "\n"));
+  EXPECT_EQ(missing, without_set(&told));
+  EXPECT_EQ(1, told);
+  // 2048 distinct keys, 1000 of them English, fill a set exactly; one more
+  // would be dropped.
+  std::string full;
+  for (int i = 0; i < 2048; i++)
+    full += "[k" + std::to_string(i < 1000 ? 2 * i : 2 * i - 1999) + "]\nv\n";
+  WriteFile(path, full);
+  EXPECT_EQ(Check(path), without_set(&told));
+  EXPECT_EQ(1, told);
+  WriteFile(path, full + "[one more]\nv\n");
+  ASSERT_NE(std::string::npos, Check(path).find("FAIL too many locale keys\n"));
+  without_set(&told);
+  EXPECT_EQ(0, told);
+
+  // Random files: repeated and stale keys, entries without value, odd
+  // bytes; none has headers enough to fill a set.
+  std::mt19937 rng(79);
+  for (int round = 0; round < 300; round++) {
+    size_t size = round % 25 == 0 ? 100000 + rng() % 300000 : rng() % 6000;
+    WriteFile(path, RandomLocale(&rng, size));
+    const std::string reported = Check(path);
+    ASSERT_EQ(reported, without_set(&told)) << "round " << round;
+    ASSERT_EQ(1, told) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -68,15 +68,15 @@ TEST_F(KeySetTest, CutsKeysTo127Bytes) {
 TEST_F(KeySetTest, KeysWithOneHashStayApart) {
   // These two share their whole hash, so only the byte compare tells them
   // apart.
-  ASSERT_EQ(keys_hash("k72088", 6), keys_hash("k81397", 6));
-  EXPECT_EQ(kKeyAdded, keys_add(&Set(), "k72088"));
-  EXPECT_EQ(0, keys_contains(&Set(), "k81397"));
-  EXPECT_EQ(kKeyAdded, keys_add(&Set(), "k81397"));
+  ASSERT_EQ(keys_hash("k107698", 7), keys_hash("k159993", 7));
+  EXPECT_EQ(kKeyAdded, keys_add(&Set(), "k107698"));
+  EXPECT_EQ(0, keys_contains(&Set(), "k159993"));
+  EXPECT_EQ(kKeyAdded, keys_add(&Set(), "k159993"));
   ASSERT_EQ(2, Set().count);
-  EXPECT_STREQ("k81397", keys_at(&Set(), 1));
-  EXPECT_EQ(1, keys_contains(&Set(), "k72088"));
-  EXPECT_EQ(1, keys_contains(&Set(), "k81397"));
-  EXPECT_EQ(1, keys_find_hashed(&Set(), "k81397", 6, keys_hash("k81397", 6)));
+  EXPECT_STREQ("k159993", keys_at(&Set(), 1));
+  EXPECT_EQ(1, keys_contains(&Set(), "k107698"));
+  EXPECT_EQ(1, keys_contains(&Set(), "k159993"));
+  EXPECT_EQ(1, keys_find_hashed(&Set(), "k159993", 7, keys_hash("k159993", 7)));
 }
 
 TEST_F(KeySetTest, FullSetDropsEachNewKeyQuietly) {

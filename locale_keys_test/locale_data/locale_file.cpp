@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "locale_data/locale_loader.h"
 #include "locale_keys_core/check_run.h"
 #include "locale_keys_core/findings.h"
 #include "piece_reader.h"
@@ -11,7 +12,7 @@ namespace {
 
 // Opens the locale file at `path` for `reader`: the bytes the run's provider
 // gives, else the file on disk. Returns 1 when it is open.
-int open_locale_file(check_run* run, const char* path, piece_reader* reader) {
+int open_locale_file(const check_run* run, const char* path, piece_reader* reader) {
   if (!path) return 0;
   if (run->provide) {
     const char* bytes = nullptr;
@@ -28,18 +29,43 @@ int open_locale_file(check_run* run, const char* path, piece_reader* reader) {
 
 }  // namespace
 
+void report_noted_finding(void* run, finding_rule rule, const char* path, long long line,
+                          const char* key) {
+  check_run* to = static_cast<check_run*>(run);
+  switch (rule) {
+    case kRuleOpenFailed: report_open_failed(to, path); break;
+    case kRuleNoValue: report_no_value(to, path, line, key); break;
+    case kRuleTooManyKeys: report_too_many_keys(to, path, line, key); break;
+    case kRuleMissingTranslation: report_missing_translation(to, path, key); break;
+    default: break;  // no other rule comes from a locale file
+  }
+}
+
+namespace {
+
+key_add_result add_to_set(void* set, const char* key, long long line) {
+  return keys_add(static_cast<key_set*>(set), key, line);
+}
+
+}  // namespace
+
 int load_locale_keys(check_run* run, const char* path, key_set* set) {
+  if (!set) return 0;
+  keys_clear(set);
+  return read_locale_file(run, path, add_to_set, set, report_noted_finding, run);
+}
+
+int read_locale_file(const check_run* run, const char* path, key_taker take, void* taker,
+                     finding_note note, void* context) {
   // The key of the current entry while it has shown no value line yet, and
   // its header's line.
   char pending[kMaxKeyBytes + 1] = "";
   long long pending_line = 0;
   int ok = 1;
-  if (!set) return 0;
-  keys_clear(set);
 
   piece_reader reader;
   if (!open_locale_file(run, path, &reader)) {
-    report_open_failed(run, path ? path : "");
+    note(context, kRuleOpenFailed, path ? path : "", 0, nullptr);
     return 0;
   }
   char key[kMaxKeyBytes + 1] = "";
@@ -51,11 +77,11 @@ int load_locale_keys(check_run* run, const char* path, key_set* set) {
     trim_newline(line, &len);  // len: the text before the piece's first NUL
     if (parse_key_line(line, len, key, sizeof key)) {
       if (pending[0]) {
-        report_no_value(run, path, pending_line, pending);
+        note(context, kRuleNoValue, path, pending_line, pending);
         ok = 0;
       }
-      if (keys_add(set, key, line_number) == kKeyDropped)
-        report_too_many_keys(run, path, line_number, key);
+      if (take(taker, key, line_number) == kKeyDropped)
+        note(context, kRuleTooManyKeys, path, line_number, key);
       memcpy(pending, key, sizeof key);
       pending_line = line_number;
     } else if (pending[0] && line_has_value(line, len)) {
@@ -63,7 +89,7 @@ int load_locale_keys(check_run* run, const char* path, key_set* set) {
     }
   }
   if (pending[0]) {
-    report_no_value(run, path, pending_line, pending);
+    note(context, kRuleNoValue, path, pending_line, pending);
     ok = 0;
   }
   piece_reader_close(&reader);

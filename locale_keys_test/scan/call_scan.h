@@ -1,8 +1,16 @@
 // Reads one source file for the literal keys of its locale calls: in large
 // blocks, counting its line pieces (a piece is a line of at most
 // kSourcePieceBytes bytes; longer lines arrive as several pieces, each
-// counted as a line), with only the pieces that may hold a call handed to
-// the extraction (scan/call_extract.h). Keys are cut to kMaxKeyBytes bytes.
+// counted as a line). One pass over the bytes finds the newlines, the NUL
+// bytes and the call tails together (scan/byte_pass.h), and hands the tails
+// a batch at a time to the taking of calls (scan/call_taker.h), whose keys
+// are looked up after. Keys are cut to kMaxKeyBytes bytes.
+//
+// The pass runs 64 bytes a step with AVX2 where the processor has it, 32
+// with SSE2 on any other x86-64, and a byte at a time elsewhere (or with
+// LOCALE_KEYS_PORTABLE defined); all give the same result, and the tests
+// run each. A file the run's provider gives is scanned in place, in one
+// piece of memory, through the same loops.
 //
 // Each file is read once for both call texts and both modes; memory use
 // does not depend on the file's size.
@@ -48,6 +56,14 @@ void scan_locale_calls_at(check_run* run, int dir_fd, const char* name, int know
 // scan_locale_calls_at for `path` relative to the working directory.
 void scan_locale_calls_in_file(check_run* run, const char* path, int mode);
 
+// The loops of the pass over a file's bytes, narrowest first.
+enum scan_loop { kScanLoopBytes, kScanLoopSse2, kScanLoopAvx2 };
+
+// For tests and benchmarks: the run's scans use no loop wider than `widest`
+// (a fresh run uses the widest the processor has). Returns the loop they
+// will use; no scan of the run may be under way.
+int scan_use_loops_up_to(check_run* run, int widest);
+
 // For scans on worker threads (scan/scan_pool.h).
 
 // Most workers that scan files at once.
@@ -55,7 +71,7 @@ const int kMaxScanWorkers = 8;
 
 // The buffers one scan uses: a read block and the findings held back. A
 // run's pool has one for the walk's thread and one per worker. The block
-// starts a cache line: the scan reads it 16 bytes at a time, and loads that
+// starts a cache line: the scan reads it 32 bytes at a time, and loads that
 // cross lines cost time. Under AddressSanitizer the bytes after the block
 // are poisoned (scan_pool_init), so a read past its end fails at once
 // instead of reading the held findings.

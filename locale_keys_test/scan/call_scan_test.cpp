@@ -22,10 +22,14 @@ using KeyList = std::vector<std::string>;
 const std::string k127(127, 'k');
 const std::string kNul(1, '\0');
 
-class CallScanTest : public RunTest {
+// Each test runs once per loop of the pass over the bytes (the parameter);
+// a loop the processor lacks is skipped.
+class CallScanTest : public RunTest, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     RunTest::SetUp();
+    if (scan_use_loops_up_to(run_, GetParam()) != GetParam())
+      GTEST_SKIP() << "this processor lacks the loop";
     dir_ = root_;
     path_ = dir_ + "/f.c";
     for (const char* k : {"known", "also_known", "a\\", "Known"}) keys_add(&run_->english, k);
@@ -159,7 +163,7 @@ const Case kCases[] = {
     {"no final newline", "\n\nGetLocaleText(\"last\")", {{3, "last"}}, {}},
 };
 
-TEST_F(CallScanTest, Table) {
+TEST_P(CallScanTest, Table) {
   for (const Case& c : kCases) {
     run_->failures = 0;
     EXPECT_EQ(Lines(c.report), Report(c.source)) << c.name;
@@ -168,7 +172,7 @@ TEST_F(CallScanTest, Table) {
   }
 }
 
-TEST_F(CallScanTest, LongLinesArriveIn2047BytePieces) {
+TEST_P(CallScanTest, LongLinesArriveIn2047BytePieces) {
   // A 3000-byte line is two pieces, so the next physical line is line 3.
   std::string src = std::string(3000, 'x') + "\nGetLocaleText(\"l3\");\n";
   EXPECT_EQ(Lines({{3, "l3"}}), Report(src));
@@ -244,7 +248,7 @@ std::string RandomSource(std::mt19937* rng, size_t target) {
   return out;
 }
 
-TEST_F(CallScanTest, RandomFilesMatchTheModel) {
+TEST_P(CallScanTest, RandomFilesMatchTheModel) {
   std::set<std::string> english;
   for (int i = 0; i < run_->english.count; i++) english.insert(keys_at(&run_->english, i));
   std::mt19937 rng(2024);
@@ -267,36 +271,59 @@ TEST_F(CallScanTest, RandomFilesMatchTheModel) {
   }
 }
 
+// Serves one file's bytes from an allocation of exactly their size, which
+// the scan reads in place: under AddressSanitizer a read past their end
+// fails at once.
+struct ExactBytes {
+  std::string path;
+  std::vector<char> bytes;
+  static int Provide(void* context, run_file_kind, const char* path, const char** bytes,
+                     size_t* len) {
+    const ExactBytes* file = static_cast<const ExactBytes*>(context);
+    if (path != file->path) return -1;
+    *bytes = file->bytes.data();
+    *len = file->bytes.size();
+    return 1;
+  }
+};
+
 // The same bytes given by the run's provider scan as the file on disk does,
-// in every mode: across read blocks, and with more FormatLocaleText
-// findings than the scan holds back (its second pass reads the bytes
-// again); a path it says cannot be opened is skipped as a missing file is.
-TEST_F(CallScanTest, BytesFromTheProviderScanAsTheFileWould) {
-  MemoryFiles memory;
-  memory.Serve(run_);
-  const std::string served = dir_ + "/served.c";
+// in every mode: with calls in their very last bytes, past the size of a
+// read block, and with more FormatLocaleText findings than the scan holds
+// back (its second pass goes back into the bytes); a path the provider says
+// cannot be opened is skipped as a missing file is.
+TEST_P(CallScanTest, BytesFromTheProviderScanAsTheFileWould) {
+  ExactBytes served{dir_ + "/served.c", {}};
+  run_->provide = ExactBytes::Provide;
+  run_->provider_context = &served;
   std::mt19937 rng(2025);
   std::string many;
   for (int i = 0; i < 1500; i++) many += "FormatLocaleText(\"fmt_" + std::to_string(i) + "\"); GetLocaleText(\"g\");\n";
-  std::vector<std::string> sources = {many, "", "GetLocaleText(\"no_newline\")"};
+  std::vector<std::string> sources = {many, many + "GetLocaleText(\"last\")",
+                                      many + "FormatLocaleText(\"last\"", "",
+                                      "GetLocaleText(\"no_newline\")", "FormatLocaleText(\"f\""};
+  for (const Case& c : kCases) sources.push_back(c.source);
   for (int round = 0; round < 60; round++)
     sources.push_back(RandomSource(&rng, round % 10 == 0 ? 300000 + rng() % 200000 : rng() % 6000));
   for (const std::string& source : sources) {
     std::string on_disk = Report(source);
     KeyList used_on_disk = Collect(source);
-    memory.bytes[served] = source;
+    served.bytes.assign(source.begin(), source.end());
+    served.bytes.shrink_to_fit();
     for (int mode : {(int)kScanReport, (int)kScanCollect, kScanReport | kScanCollect}) {
       subset_clear(&run_->used);
-      scan_locale_calls_in_file(run_, served.c_str(), mode);
-      EXPECT_EQ(mode & kScanReport ? on_disk : "", Replace(Printed(), served, path_));
+      scan_locale_calls_in_file(run_, served.path.c_str(), mode);
+      EXPECT_EQ(mode & kScanReport ? on_disk : "", Replace(Printed(), served.path, path_));
       EXPECT_EQ(mode & kScanCollect ? used_on_disk : KeyList(), Used());
     }
   }
+  MemoryFiles memory;
+  memory.Serve(run_);
   memory.unopenable.insert(path_);
   EXPECT_EQ("", Report("GetLocaleText(\"nope\")\n"));
 }
 
-TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {
+TEST_P(CallScanTest, CallsAroundTheReadBlockBoundary) {
   // Files are read in 256 KiB blocks. Start lines of several kinds at
   // `lead` bytes before a block boundary (moved by `shift`): calls across
   // the boundary, long lines whose pieces cross it, and the end of the file.
@@ -335,7 +362,7 @@ TEST_F(CallScanTest, CallsAroundTheReadBlockBoundary) {
   }
 }
 
-TEST_F(CallScanTest, CallsThatStraddleThePieceEnd) {
+TEST_P(CallScanTest, CallsThatStraddleThePieceEnd) {
   // A call text cut by the end of a 2047-byte piece is no call, and the
   // quote after it lies in another piece. Every lead length around the
   // piece end and every filler between the two calls, against the model.
@@ -352,7 +379,7 @@ TEST_F(CallScanTest, CallsThatStraddleThePieceEnd) {
   }
 }
 
-TEST_F(CallScanTest, FilesOfTheReadBlockSize) {
+TEST_P(CallScanTest, FilesOfTheReadBlockSize) {
   // A file that fills the read block exactly, and one byte either side,
   // with calls in its last bytes: the scan must neither miss them nor read
   // past the block (under AddressSanitizer the bytes after it are
@@ -372,7 +399,7 @@ TEST_F(CallScanTest, FilesOfTheReadBlockSize) {
   }
 }
 
-TEST_F(CallScanTest, ManyFindingsKeepTheirOrder) {
+TEST_P(CallScanTest, ManyFindingsKeepTheirOrder) {
   // More FormatLocaleText findings than a file's findings can be held back
   // in memory, mixed with GetLocaleText findings on the same lines.
   std::string source;
@@ -393,7 +420,7 @@ void CollectPlaces(const finding* f, void* context) {
       std::string(f->key, f->key_len));
 }
 
-TEST_F(CallScanTest, FindingsCarryTheColumnWhereTheKeyStarts) {
+TEST_P(CallScanTest, FindingsCarryTheColumnWhereTheKeyStarts) {
   // Columns count bytes from 1 in the reported line (a piece of a long line
   // counts from its own start); GetLocaleText findings come first, and
   // FormatLocaleText findings keep their columns whether they were held
@@ -415,7 +442,7 @@ TEST_F(CallScanTest, FindingsCarryTheColumnWhereTheKeyStarts) {
   EXPECT_EQ(expected, seen);
 }
 
-TEST_F(CallScanTest, CollectMarksKeysPassedToFormatLocaleText) {
+TEST_P(CallScanTest, CollectMarksKeysPassedToFormatLocaleText) {
   // "Known" is the first quoted text after FormatLocaleText's parenthesis,
   // so it counts as that call's key too; "a\\" is taken only by the
   // GetLocaleText pass.
@@ -430,7 +457,7 @@ TEST_F(CallScanTest, CollectMarksKeysPassedToFormatLocaleText) {
   EXPECT_EQ(expected, flags);
 }
 
-TEST_F(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {
+TEST_P(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {
   const int both = kScanReport | kScanCollect;
   scan_locale_calls_in_file(run_, (dir_ + "/missing.c").c_str(), both);
   scan_locale_calls_in_file(run_, "/dev/zero", both);
@@ -439,5 +466,12 @@ TEST_F(CallScanTest, FilesThatCannotBeOpenedAreSkipped) {
   EXPECT_EQ("", Printed());
   EXPECT_EQ(0, run_->failures);
 }
+
+std::string LoopName(const testing::TestParamInfo<int>& info) {
+  return info.param == kScanLoopBytes ? "Bytes" : info.param == kScanLoopSse2 ? "Sse2" : "Avx2";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, CallScanTest,
+                         testing::Values(kScanLoopBytes, kScanLoopSse2, kScanLoopAvx2), LoopName);
 
 }  // namespace

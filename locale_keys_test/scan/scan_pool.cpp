@@ -2,122 +2,265 @@
 
 #include <fcntl.h>
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
+#include <time.h>
 
-#include <new>
-#ifdef __linux__
-#include <sched.h>
-#endif
-
+#include "checks/translation_check.h"
+#include "locale_data/locale_loader.h"
 #include "locale_keys_core/source_walk.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LOCALE_KEYS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LOCALE_KEYS_ASAN 1
-#endif
-#ifdef LOCALE_KEYS_ASAN
-extern "C" void __asan_poison_memory_region(void const volatile* addr, size_t size);
-extern "C" void __asan_unpoison_memory_region(void const volatile* addr, size_t size);
-#endif
+#include "locale_keys_core/translations.h"
 
 namespace {
 
-// What check_run_new allocates: a run and its pool in one block, aligned as
-// the pool's read buffers want, and where the allocation starts.
-struct run_with_pool {
-  check_run run;
-  scan_pool pool;
-  void* allocation;
-};
+// When the ring is full, the walk's thread waits until this many more of
+// the oldest jobs are done, not just the oldest: one wait for many files.
+const long long kRefill = kScanSlots / 4;
 
-// Files queued before the workers are woken for them.
-const long long kHandOver = 4;
+// How long a thread checks for what it waits for before it sleeps: waking
+// a sleeping thread costs system calls on both sides (and, in a virtual
+// machine, a trip through the hypervisor), while the next file or the next
+// finished job is usually a few microseconds away.
+const long long kSpinNanoseconds = 50000;
 
-// Poisons (or unpoisons) the guard after each read block of the pool.
-void guard_blocks(scan_pool* pool, int poison) {
-#ifdef LOCALE_KEYS_ASAN
-  auto mark = poison ? __asan_poison_memory_region : __asan_unpoison_memory_region;
-  mark(pool->serial.guard, sizeof pool->serial.guard);
-  for (file_scanner& s : pool->scanners) mark(s.guard, sizeof s.guard);
-#else
-  (void)pool;
-  (void)poison;
+// One round of waiting without sleeping.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
 #endif
 }
 
-void* worker_main(void* arg) {
-  const scan_worker* self = static_cast<const scan_worker*>(arg);
-  scan_pool* pool = self->pool;
-  const int i = self->index;
-  check_run* run = pool->run;
-  key_subset* used = (pool->mode & kScanCollect) ? &pool->used_by[i] : nullptr;
+long long now_nanoseconds() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// Checks ready() for up to kSpinNanoseconds without sleeping; returns its
+// last answer.
+template <class Ready>
+int spin_until(Ready&& ready) {
+  long long deadline = 0;
+  for (int round = 0;; round++) {
+    if (ready()) return 1;
+    if ((round & 63) == 63) {
+      long long now = now_nanoseconds();
+      if (deadline == 0)
+        deadline = now + kSpinNanoseconds;
+      else if (now >= deadline)
+        return ready();
+    }
+    spin_pause();
+  }
+}
+
+// Worker `self` waits until job `number` is queued or the walk is over;
+// returns 1 for a job to scan.
+int wait_for_job(scan_pool* pool, scan_worker* self, long long number) {
+  if (spin_until([pool, number] {
+        return pool->queued.load() > number || pool->stopping.load();
+      }) &&
+      pool->queued.load() > number)
+    return 1;
   pthread_mutex_lock(&pool->lock);
-  for (;;) {
-    while (!pool->stopping && pool->taken == pool->queued) pthread_cond_wait(&pool->work, &pool->lock);
-    if (pool->taken == pool->queued) break;  // stopping, and nothing left
-    scan_job* j = &pool->jobs[pool->taken++ % kScanSlots];
-    pthread_mutex_unlock(&pool->lock);
+  pool->idle.fetch_add(1);
+  self->sleeps_for.store(number);
+  while (pool->queued.load() <= number && !pool->stopping.load())
+    pthread_cond_wait(&self->wake, &pool->lock);
+  self->sleeps_for.store(-1);
+  pool->idle.fetch_sub(1);
+  pthread_mutex_unlock(&pool->lock);
+  return pool->queued.load() > number;
+}
+
+// Keeps a translation check's finding in the job's buffer given as
+// `context`, its rule where a scan's record has its column. A finding
+// without key (a file that cannot be opened) keeps an empty one.
+void note_into_job(void* context, finding_rule rule, const char*, long long line,
+                   const char* key) {
+  finding_buffer* out = static_cast<finding_buffer*>(context);
+  if (!key) key = "";
+  if (!out->overflowed && !append_finding_record(out->data, out->capacity, &out->size, line,
+                                                 (size_t)rule, key, strlen(key)))
+    out->overflowed = 1;
+}
+
+// Does job `number` with the buffers of `s`, collecting into `used`, or
+// noting what a translation has in `present`; marks it done.
+void do_job(scan_pool* pool, long long number, file_scanner* s, key_subset* used,
+            key_subset* present) {
+  check_run* run = pool->run;
+  scan_job* j = &pool->jobs[number % kScanSlots];
+  if (j->kind == kJobTranslation) {
+    if (!check_locale_file_without_set(run, j->path, &run->english, present, note_into_job,
+                                       &j->out))
+      j->out.overflowed = 1;  // checked again, with a set, when its turn comes
+  } else {
     // The walk saw a regular file, but a while ago: the type is looked at
     // again before the open, so a FIFO put there since is never opened.
-    scan_locale_calls_with(run, &pool->scanners[i], &j->out, &run->english, used, AT_FDCWD,
-                           j->path, 0, j->path, pool->mode);
-    pthread_mutex_lock(&pool->lock);
-    j->done = 1;
-    pthread_cond_signal(&pool->done);
+    scan_locale_calls_with(run, s, &j->out, &run->english, used, AT_FDCWD, j->path, 0, j->path,
+                           pool->mode);
   }
-  pthread_mutex_unlock(&pool->lock);
+  j->done.store(1);
+}
+
+void* worker_main(void* arg) {
+  scan_worker* self = static_cast<scan_worker*>(arg);
+  scan_pool* pool = self->pool;
+  const int i = self->index;
+  key_subset* used = (pool->mode & kScanCollect) ? &pool->used_by[i] : nullptr;
+  for (;;) {
+    const long long number = pool->ticket.fetch_add(1);
+    if (!wait_for_job(pool, self, number)) break;  // the walk is over, and this number was never queued
+    do_job(pool, number, &pool->scanners[i], used, &pool->present_by[i]);
+    if (pool->awaited.load() == number) {
+      pthread_mutex_lock(&pool->lock);
+      pthread_cond_signal(&pool->job_done);
+      pthread_mutex_unlock(&pool->lock);
+    }
+  }
   return nullptr;
 }
 
-// Reports the oldest job's findings. Called on the walk's thread, without
-// the lock: the slot is not reused before `reported` moves past it.
-void report_job(scan_pool* pool, const scan_job* j) {
-  if (j->out.overflowed)
-    scan_locale_calls_at(pool->run, AT_FDCWD, j->path, 1, j->path, pool->mode & kScanReport);
-  else
-    report_buffered_findings(pool->run, &j->out, j->path);
+// Scans, on the walk's thread, a queued job that no worker has taken yet,
+// if there are more of them than workers (so that none runs dry while the
+// walk's thread scans); returns 1 if it did.
+int help_with_a_job(scan_pool* pool) {
+  long long number = pool->ticket.load();
+  while (number + pool->workers < pool->queued.load()) {
+    if (!pool->ticket.compare_exchange_weak(number, number + 1)) continue;
+    do_job(pool, number, &pool->serial, &pool->run->used, &pool->present_by[kMaxScanWorkers]);
+    return 1;
+  }
+  return 0;
 }
 
-// Reports the jobs that are done, oldest first, with the lock held (it is
-// let go while a job with findings is reported). With `all`, waits for
-// every job; else only while the ring has no free slot.
-void report_done_jobs_locked(scan_pool* pool, int all) {
-  for (;;) {
-    long long in_flight = pool->queued - pool->reported;
-    if (in_flight == 0) return;
+// Waits until job `number` is done, scanning jobs no worker has taken yet
+// meanwhile.
+void wait_until_done(scan_pool* pool, long long number) {
+  scan_job* j = &pool->jobs[number % kScanSlots];
+  while (!j->done.load() && help_with_a_job(pool)) {
+  }
+  if (spin_until([j] { return j->done.load() != 0; })) return;
+  pool->awaited.store(number);
+  pthread_mutex_lock(&pool->lock);
+  while (!j->done.load()) pthread_cond_wait(&pool->job_done, &pool->lock);
+  pthread_mutex_unlock(&pool->lock);
+  pool->awaited.store(-1);
+}
+
+// Reports the findings a translation job kept.
+void report_translation_findings(check_run* run, const finding_buffer* b, const char* path) {
+  for_each_finding_record(
+      b->data, b->size, [run, path](long long line, long long rule, const char* key, size_t len) {
+        char text[kMaxKeyBytes + 1];
+        memcpy(text, key, len);
+        text[len] = '\0';
+        report_noted_finding(run, (finding_rule)rule, path, line,
+                             rule == kRuleOpenFailed ? nullptr : text);
+      });
+}
+
+// Reports the oldest job's findings, on the walk's thread.
+void report_job(scan_pool* pool, const scan_job* j) {
+  check_run* run = pool->run;
+  if (j->kind == kJobTranslation) {
+    if (j->out.overflowed)
+      check_locale_file(run, j->path);
+    else
+      report_translation_findings(run, &j->out, j->path);
+  } else if (j->out.overflowed) {
+    scan_locale_calls_at(run, AT_FDCWD, j->path, 1, j->path, pool->mode & kScanReport);
+  } else {
+    report_buffered_findings(run, &j->out, j->path);
+  }
+}
+
+// Reports the jobs that are done, oldest first. With `all`, waits for
+// every job; else only while the ring has no free slot, and then for
+// kRefill more jobs than the oldest.
+void report_done_jobs(scan_pool* pool, int all) {
+  const long long queued = pool->queued.load();
+  long long until = -1;  // reports at least up to this job
+  if (all)
+    until = queued - 1;
+  else if (queued - pool->reported == kScanSlots)
+    until = pool->reported + kRefill < queued ? pool->reported + kRefill : queued - 1;
+  while (pool->reported < queued) {
     scan_job* j = &pool->jobs[pool->reported % kScanSlots];
-    if (!j->done) {
-      if (!all && in_flight < kScanSlots) return;
-      pthread_cond_broadcast(&pool->work);  // jobs handed over but not yet woken for
-      pthread_cond_wait(&pool->done, &pool->lock);
-      continue;
+    if (!j->done.load()) {
+      if (pool->reported > until) return;
+      wait_until_done(pool, pool->reported);
     }
-    if (j->out.size > 0 || j->out.overflowed) {
-      pthread_mutex_unlock(&pool->lock);
-      report_job(pool, j);
-      pthread_mutex_lock(&pool->lock);
-    }
+    if (j->out.size > 0 || j->out.overflowed) report_job(pool, j);
     pool->reported++;
   }
 }
 
 void start_workers(scan_pool* pool) {
-  int wanted = pool->configured_workers >= 0 ? pool->configured_workers : scan_pool_default_workers();
+  int wanted = pool->configured_workers;
+  // The walk's thread scans too: the tool starts one worker fewer than the
+  // threads it scans on.
+  if (wanted < 0) wanted = scan_pool_default_workers() - 1;
+  if (wanted < 0) wanted = 0;
   if (wanted > kMaxScanWorkers) wanted = kMaxScanWorkers;
-  pool->queued = pool->taken = pool->reported = 0;
-  pool->stopping = 0;
+  pool->queued.store(0);
+  pool->ticket.store(0);
+  pool->reported = 0;
+  pool->awaited.store(-1);
+  pool->idle.store(0);
+  pool->stopping.store(0);
   for (int i = 0; i < wanted; i++) {
+    scan_worker* w = &pool->worker_args[i];
     subset_clear(&pool->used_by[i]);
-    pool->worker_args[i] = scan_worker{pool, i};
-    if (pthread_create(&pool->threads[i], nullptr, worker_main, &pool->worker_args[i]) != 0) break;
+    w->pool = pool;
+    w->index = i;
+    w->sleeps_for.store(-1);
+    if (pthread_create(&pool->threads[i], nullptr, worker_main, w) != 0) break;
     pool->workers++;
   }
+}
+
+// Wakes the worker that sleeps for job `number`, if one does.
+void wake_worker_for(scan_pool* pool, long long number) {
+  if (pool->idle.load() == 0) return;
+  for (int i = 0; i < pool->workers; i++) {
+    scan_worker* w = &pool->worker_args[i];
+    if (w->sleeps_for.load() != number) continue;
+    pthread_mutex_lock(&pool->lock);
+    pthread_cond_signal(&w->wake);
+    pthread_mutex_unlock(&pool->lock);
+    return;
+  }
+}
+
+// Returns 1 when the walk's next file is to be taken at once on its own
+// thread: one of its first `serial_first` files, or when no worker could
+// start. Starts the workers after those.
+int on_walk_thread(scan_pool* pool) {
+  if (pool->workers > 0) return 0;
+  pool->files++;
+  if (pool->files <= pool->serial_first) return 1;
+  if (pool->files == pool->serial_first + 1) start_workers(pool);
+  return pool->workers == 0;
+}
+
+// Queues the walk's next file, of the walk's kind, for the workers, once
+// the ring has room.
+void queue_job(scan_pool* pool, const char* path) {
+  report_done_jobs(pool, 0);  // makes room in the ring
+  const long long number = pool->queued.load();
+  const int slot = (int)(number % kScanSlots);
+  scan_job* j = &pool->jobs[slot];
+  size_t len = strnlen(path, sizeof j->path - 1);
+  memcpy(j->path, path, len);
+  j->path[len] = '\0';
+  j->out = finding_buffer{pool->job_findings[slot], kJobFindingBytes, 0, 0};
+  j->kind = pool->kind;
+  j->done.store(0);
+  pool->queued.store(number + 1);
+  wake_worker_for(pool, number);
 }
 
 // The walk's visitor: every file goes to the run's scan pool.
@@ -127,118 +270,46 @@ void scan_into_pool(int dir_fd, const char* name, const char* path, void* run) {
 
 }  // namespace
 
-int scan_pool_default_workers() {
-  long cpus = 1;
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-#else
-  cpus = sysconf(_SC_NPROCESSORS_ONLN);
-#endif
-  if (cpus <= 1) return 0;
-  return cpus > kMaxScanWorkers ? kMaxScanWorkers : (int)cpus;
-}
-
-void check_run_init(check_run* run, scan_pool* pool, FILE* stream) {
-  keys_clear(&run->english);
-  keys_clear(&run->translation);
-  subset_clear(&run->used);
-  run->failures = 0;
-  run->sink.handler = nullptr;
-  run->sink.context = nullptr;
-  run->sink.stream = stream;
-  run->provide = nullptr;
-  run->provider_context = nullptr;
-  run->pool = pool;
-  scan_pool_init(pool);
-}
-
-check_run* check_run_new(FILE* stream) {
-  // calloc leaves the pages it gets from the system untouched until used;
-  // its own alignment is less than the buffers', so the block is moved up.
-  const size_t align = alignof(run_with_pool);
-  void* allocation = calloc(1, sizeof(run_with_pool) + align);
-  if (!allocation) return nullptr;
-  uintptr_t at = ((uintptr_t)allocation + align - 1) & ~(uintptr_t)(align - 1);
-  run_with_pool* block = new (reinterpret_cast<void*>(at)) run_with_pool;
-  block->allocation = allocation;
-  check_run_init(&block->run, &block->pool, stream);
-  return &block->run;
-}
-
-void check_run_free(check_run* run) {
-  if (!run) return;
-  scan_pool_destroy(run->pool);
-  free(reinterpret_cast<run_with_pool*>(run)->allocation);
-}
-
-void scan_pool_init(scan_pool* pool) {
-  pool->configured_workers = -1;
-  pool->configured_serial_files = kSerialFiles;
-  pool->run = nullptr;
-  pool->workers = 0;
-  pthread_mutex_init(&pool->lock, nullptr);
-  pthread_cond_init(&pool->work, nullptr);
-  pthread_cond_init(&pool->done, nullptr);
-  guard_blocks(pool, 1);
-}
-
-void scan_pool_destroy(scan_pool* pool) {
-  guard_blocks(pool, 0);
-  pthread_cond_destroy(&pool->done);
-  pthread_cond_destroy(&pool->work);
-  pthread_mutex_destroy(&pool->lock);
-}
-
-void scan_pool_configure(check_run* run, int workers, int serial_files) {
-  run->pool->configured_workers = workers;
-  run->pool->configured_serial_files = serial_files;
-}
-
 void scan_pool_begin(check_run* run, int mode) {
   scan_pool* pool = run->pool;
   pool->run = run;
   pool->mode = mode;
+  pool->kind = kJobScan;
+  pool->serial_first = pool->configured_serial_files;
   pool->files = 0;
   pool->workers = 0;
 }
 
 void scan_pool_file(check_run* run, int dir_fd, const char* name, const char* path) {
   scan_pool* pool = run->pool;
-  if (pool->workers == 0) {
-    if (pool->files < pool->configured_serial_files) {
-      pool->files++;
-      scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
-      return;
-    }
-    pool->files++;
-    if (pool->files == pool->configured_serial_files + 1) start_workers(pool);
-    if (pool->workers == 0) {
-      scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
-      return;
-    }
-  }
-  pthread_mutex_lock(&pool->lock);
-  report_done_jobs_locked(pool, 0);  // makes room in the ring
-  scan_job* j = &pool->jobs[pool->queued % kScanSlots];
-  strncpy(j->path, path, sizeof j->path - 1);
-  j->path[sizeof j->path - 1] = '\0';
-  j->out = finding_buffer{j->findings, sizeof j->findings, 0, 0};
-  j->done = 0;
-  pool->queued++;
-  // Waking a worker costs a system call; a few files at a time are handed
-  // over with one. Whoever waits for a job first wakes them all.
-  if (pool->queued - pool->taken >= kHandOver) pthread_cond_broadcast(&pool->work);
-  pthread_mutex_unlock(&pool->lock);
+  if (on_walk_thread(pool))
+    scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
+  else
+    queue_job(pool, path);
+}
+
+void scan_pool_begin_translations(check_run* run) {
+  scan_pool_begin(run, 0);
+  scan_pool* pool = run->pool;
+  pool->kind = kJobTranslation;
+  // A run configured to start its workers sooner starts them sooner here too.
+  if (pool->serial_first > kSerialTranslations) pool->serial_first = kSerialTranslations;
+}
+
+void scan_pool_translation(check_run* run, const char* path) {
+  if (on_walk_thread(run->pool))
+    check_locale_file(run, path);
+  else
+    queue_job(run->pool, path);
 }
 
 void scan_pool_end(check_run* run) {
   scan_pool* pool = run->pool;
   if (pool->workers == 0) return;
+  report_done_jobs(pool, 1);
+  pool->stopping.store(1);
   pthread_mutex_lock(&pool->lock);
-  report_done_jobs_locked(pool, 1);
-  pool->stopping = 1;
-  pthread_cond_broadcast(&pool->work);
+  for (int i = 0; i < pool->workers; i++) pthread_cond_signal(&pool->worker_args[i].wake);
   pthread_mutex_unlock(&pool->lock);
   for (int i = 0; i < pool->workers; i++) {
     pthread_join(pool->threads[i], nullptr);

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,10 +122,13 @@ TEST_F(ScanPoolTest, FilesThatVanishOrChangeTypeAfterTheWalkSawThem) {
 }
 
 TEST_F(ScanPoolTest, ThreadCountFollowsTheCpusAllowed) {
-  int workers = scan_pool_default_workers();
-  EXPECT_GE(workers, 0);
-  EXPECT_LE(workers, kMaxScanWorkers);
-  EXPECT_NE(1, workers);  // one CPU means no worker at all
+  // One thread per CPU allowed, at most kMaxScanWorkers; one CPU means the
+  // walk's thread alone, no worker at all.
+  cpu_set_t set;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof set, &set));
+  const int cpus = CPU_COUNT(&set);
+  const int expected = cpus <= 1 ? 0 : std::min(cpus, kMaxScanWorkers);
+  EXPECT_EQ(expected, scan_pool_default_workers());
 }
 
 }  // namespace

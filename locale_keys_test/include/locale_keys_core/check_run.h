@@ -32,8 +32,8 @@ struct finding_sink {
 };
 
 
-// The workers, job ring and read buffers of a run's source scans; the core
-// keeps their layout to itself.
+// The workers, job ring and read buffers of a run's source scans (and its
+// translation checks); the core keeps their layout to itself.
 struct scan_pool;
 
 // What a run reads a file for.
@@ -61,11 +61,11 @@ struct check_run {
   finding_sink sink;       // where the findings go
   file_provider provide;   // where files come from besides the disk; NULL: the disk only
   void* provider_context;  // given to `provide`
-  scan_pool* pool;         // the source scans' workers and buffers
+  scan_pool* pool;         // the workers and buffers of the scans and translation checks
 };
 
-// The functions below are the scan pool's (scan/scan_pool.cpp): a run's
-// pool is all that making a run takes.
+// The functions below make runs and their scan pools (scan/check_run.cpp):
+// a run's pool is all that making a run takes.
 
 // Makes `run` a fresh run: empty sets, no findings, the test's own printer
 // writing to `stream`, every file read from the disk, and `pool` (storage
@@ -80,13 +80,17 @@ check_run* check_run_new(FILE* stream);
 // Frees a run that check_run_new made; no scan of it may be under way.
 void check_run_free(check_run* run);
 
-// Sets the number of scan workers (0: none; -1: one per CPU the process may
-// use, as the tool chooses) and how many files of a walk are scanned on the
-// walk's thread before any worker starts (the tool: kSerialFiles).
+// Sets the number of scan workers (0: none; -1: as the tool chooses, one
+// fewer than scan_pool_default_workers, since the walk's thread scans too)
+// and how many files of a walk are scanned on the walk's thread before any
+// worker starts (the tool: kSerialFiles). The same workers check the
+// translations read from the disk, after the first two of the listing (or
+// after `serial_files`, when that is fewer).
 void scan_pool_configure(check_run* run, int workers, int serial_files);
 
-// The number of workers the tool would start here: one per CPU the process
-// may use, at most 8; none with a single CPU.
+// The number of threads the tool scans on here, the walk's own among them:
+// one per CPU the process may use, at most 8; 0 with a single CPU, where
+// the walk's thread scans alone.
 int scan_pool_default_workers();
 
 #endif  // LOCALE_KEYS_CORE_CHECK_RUN_H_

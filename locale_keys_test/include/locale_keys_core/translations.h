@@ -18,9 +18,12 @@ int list_translation_files(translation_visitor visit, void* context);
 struct check_run;
 
 // Lists "locales" and runs check_locale_file on every translation file in
-// listing order. Returns 1 when the directory was listed; when it cannot
-// be opened, reports locales-unreadable ("FAIL open locales directory") and
-// returns 0.
+// listing order: its findings come in that order. Translations read from
+// the disk are checked on the run's scan workers too (scan_pool_configure);
+// the run's provider, when it has one, is asked for each on the run's
+// thread, in listing order, just before that translation's findings.
+// Returns 1 when the directory was listed; when it cannot be opened,
+// reports locales-unreadable ("FAIL open locales directory") and returns 0.
 int check_translation_files(check_run* run);
 
 // Loads the translation at `path` into the run's translation set (reporting
