@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "locale_keys_core/findings.h"
+#include "scan/call_extract.h"
 #include "reference_scan.h"
 #include "run_fixture.h"
 #include "test_util.h"
@@ -22,8 +23,8 @@ using KeyList = std::vector<std::string>;
 const std::string k127(127, 'k');
 const std::string kNul(1, '\0');
 
-// Each test runs once per loop of the pass over the bytes (the parameter);
-// a loop the processor lacks is skipped.
+// Each test runs once per loop of the pass over the bytes this build has
+// (the parameter); a loop the processor lacks is skipped.
 class CallScanTest : public RunTest, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
@@ -471,7 +472,18 @@ std::string LoopName(const testing::TestParamInfo<int>& info) {
   return info.param == kScanLoopBytes ? "Bytes" : info.param == kScanLoopSse2 ? "Sse2" : "Avx2";
 }
 
+// A build for another processor family has the byte loop only.
 INSTANTIATE_TEST_SUITE_P(Loops, CallScanTest,
-                         testing::Values(kScanLoopBytes, kScanLoopSse2, kScanLoopAvx2), LoopName);
+                         testing::Values(kScanLoopBytes
+#ifdef LOCALE_KEYS_SSE2
+                                         ,
+                                         kScanLoopSse2
+#endif
+#ifdef LOCALE_KEYS_AVX2
+                                         ,
+                                         kScanLoopAvx2
+#endif
+                                         ),
+                         LoopName);
 
 }  // namespace
