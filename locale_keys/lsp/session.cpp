@@ -209,7 +209,9 @@ void Session::finish(std::shared_ptr<Update> update, double seconds) {
       all.listing = true;
       add_changes(all);
     }
-    for (const std::string& note : update->history_notes) server_.log(note);
+    // The history's notes, once each ("locale_keys lsp: outdated-translation is off: ...").
+    for (const std::string& note : update->history_notes)
+      server_.log(note.compare(0, 13, "locale_keys: ") == 0 ? note.substr(13) : note);
     if (update->history_read) history_ = std::move(update->history_read);
     const std::string what = describe(update->checked);
     const bool large = update->english_keys || update->locales_checked;
