@@ -1,6 +1,7 @@
 #include "lsp_client.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdio.h>
@@ -8,6 +9,8 @@
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 double MonotonicSeconds() {
   struct timespec ts;
@@ -32,7 +35,17 @@ LspConnection::~LspConnection() {
 
 void LspConnection::SendRaw(const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = write(to_, bytes.data() + done, bytes.size() - done);
+    // Meanwhile the server's output is read, as an editor reads it: a
+    // server blocked on a full pipe of its own reads no more input.
+    struct pollfd fds[2] = {{to_, POLLOUT, 0}, {ended_ ? -1 : from_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      ASSERT_EQ(EINTR, errno) << "poll: " << strerror(errno);
+      continue;
+    }
+    if (fds[1].revents) Fill(Now() + 1);  // output waits: returns at once
+    if (!fds[0].revents) continue;
+    // At most what poll promised room for, so that the write never blocks.
+    ssize_t n = write(to_, bytes.data() + done, std::min(bytes.size() - done, (size_t)PIPE_BUF));
     if (n < 0 && errno == EINTR) continue;
     ASSERT_GT(n, 0) << "writing to the server: " << strerror(errno);
     done += (size_t)n;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "git_repo.h"
 #include "lsp_process.h"
 #include "project_tree.h"
 #include "random_project.h"
@@ -147,6 +148,80 @@ std::map<std::string, Lines> PublishedByPath(const LspSession& s, const std::str
     if (!lines.empty()) by_path[uri.substr(("file://" + root + "/").size())] = lines;
   }
   return by_path;
+}
+
+// lint's JSON findings of the project in `dir` with `overlay` written over
+// its files (a copy of it as the editor shows it, history and all), by path.
+std::map<std::string, Lines> LintOfCopy(const std::string& dir, const std::string& copy,
+                                        const std::map<std::string, std::string>& overlay) {
+  RemoveTree(copy);
+  EXPECT_EQ(0, system(("cp -a '" + dir + "' '" + copy + "'").c_str()));
+  for (const auto& [path, text] : overlay) WriteFile(copy + "/" + path, text);
+  return LintByPath(copy);
+}
+
+// In a git work tree the server shows lint's outdated translations, judged
+// with the editor's unsaved texts, and follows a commit made on disk.
+TEST_F(LspDiagnosticsTest, OutdatedTranslationsFromTheHistory) {
+  if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+  GitRepo repo(root_);
+  Write("locales/en.txt", "[menu_start]\nStart\n\n[menu_stats]\nStats\n");
+  Write("locales/de.txt", "[menu_start]\nStarten\n[menu_stats]\nStatistik\n");
+  Write("src/main.c", "GetLocaleText(\"menu_start\");\nGetLocaleText(\"menu_stats\");\n");
+  repo.Commit("Start");
+  Write("locales/en.txt", "[menu_start]\nBegin\n\n[menu_stats]\nStats\n");
+  const std::string begin = repo.Commit("Begin").substr(0, 7);
+  const std::string copy = base_ + "/copy";
+
+  LspSession s(root_);
+  const Lines start = {"0:0-0:12 outdated-translation key [menu_start] is outdated: English changed in " +
+                       begin + " (2024-01-02) from \"Start\" to \"Begin\""};
+  Expect(s, "locales/de.txt", start);
+  EXPECT_EQ(2, (*s.Diagnostics("locales/de.txt"))[0]["severity"]);
+  std::map<std::string, Lines> lint = LintOfCopy(root_, copy, {});
+  ASSERT_EQ(1u, lint.size());
+  EXPECT_EQ(lint, PublishedByPath(s, root_));
+
+  // German brought up to date in the editor: current. English's other key
+  // changed in the editor: German's entry of it outdated.
+  const std::string german = "[menu_start]\nBeginnen\n[menu_stats]\nStatistik\n";
+  s.Open("locales/de.txt", german, 1);
+  Expect(s, "locales/de.txt", {});
+  const std::string english = "[menu_start]\nBegin\n\n[menu_stats]\nStatistics\n";
+  s.Open("locales/en.txt", english, 1);
+  Expect(s, "locales/de.txt", {"2:0-2:12 outdated-translation key [menu_stats] is outdated: English changed "
+                               "in the work tree from \"Stats\" to \"Statistics\""});
+  s.Settle(0.05);
+  EXPECT_EQ(LintOfCopy(root_, copy, {{"locales/de.txt", german}, {"locales/en.txt", english}}),
+            PublishedByPath(s, root_));
+
+  // The editor's texts saved, and committed with git while the server runs.
+  s.Close("locales/de.txt");
+  s.Close("locales/en.txt");
+  Write("locales/de.txt", german);
+  Write("locales/en.txt", english);
+  s.Settle(0.5);
+  const double before = MonotonicSeconds();
+  const std::string statistics = repo.Commit("Statistics").substr(0, 7);
+  const Lines committed = {"2:0-2:12 outdated-translation key [menu_stats] is outdated: English changed in " +
+                           statistics + " (2024-01-03) from \"Stats\" to \"Statistics\""};
+  Expect(s, "locales/de.txt", committed, 2);
+  EXPECT_LT(MonotonicSeconds() - before, 2.0);
+  EXPECT_EQ(LintOfCopy(root_, copy, {}), PublishedByPath(s, root_));
+  EXPECT_EQ(0, s.ShutDown());
+  EXPECT_EQ(std::string::npos, s.process().Stderr().find("outdated-translation is off")) << s.process().Stderr();
+}
+
+// Outside a git work tree the rule is silent, and its note goes to the log once.
+TEST_F(LspDiagnosticsTest, WithoutHistoryTheNoteGoesToTheLogOnce) {
+  LspSession s(root_);
+  Expect(s, "locales/de.txt", kGerman);
+  s.Open("locales/de.txt", "[menu_start]\nStarten\n", 1);
+  Expect(s, "locales/de.txt", {"0:0-0:0 missing-translation translation lacks the English key [menu_stats]"});
+  EXPECT_EQ(0, s.ShutDown());
+  EXPECT_EQ("locale_keys lsp: project root " + root_ +
+                "\nlocale_keys lsp: outdated-translation is off: not in a git work tree\n",
+            s.process().Stderr());
 }
 
 // On random projects, edited at random in the editor and on disk, the

@@ -138,13 +138,15 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
       format_changed |= (uses.format_files[(size_t)i] > 0) != (model.uses().format_files[(size_t)i] > 0);
     }
   }
-  const bool all_translations = english_may_change || changes.listing || format_changed;
+  const bool all_translations = english_may_change || changes.listing || changes.history || format_changed;
   std::unique_ptr<ProjectView> view;
   if (all_translations || used_changed || !changes.translations.empty()) {
     ViewRequest request;
     request.documents = true;
     for (const auto& [path, text] : open) request.overlay[path] = text->text;
     if (!all_translations) request.only_translations = changes.translations;
+    request.history = true;
+    request.outdated_check = history_.check(changes.history || changes.everything, &update.history_read);
     request.used_keys = [&](const key_set& english, key_subset* used) {
       if (!changes.everything && model.english_keys() && same_keys(*model.english_keys(), english)) {
         if (!sources_scanned && sources_changed) scan_changed(english);
@@ -157,6 +159,7 @@ Update ProjectChecker::check(const ProjectModel& model, const Changes& changes,
                           (uses.format_files[(size_t)i] > 0 ? kUsedInFormatCall : 0);
     };
     view = ProjectView::build(request);
+    update.history_notes = history_.new_notes();
   }
   if (update.cancelled || stop()) {
     update.cancelled = true;

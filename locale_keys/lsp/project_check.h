@@ -4,7 +4,9 @@
 // checked by a project view that takes the used keys from the source files'
 // calls: English always (its unused keys), a translation when it changed,
 // every translation when English or the keys passed to FormatLocaleText
-// changed. A source edit that changes no key's use builds no view.
+// changed. A source edit that changes no key's use builds no view. The
+// view judges the translations it checks against the git history as lint
+// does, with the history read once and kept (kept_history.h).
 #ifndef LOCALE_KEYS_LSP_PROJECT_CHECK_H_
 #define LOCALE_KEYS_LSP_PROJECT_CHECK_H_
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp/kept_history.h"
 #include "lsp/project_model.h"
 #include "text/suggest.h"
 
@@ -42,6 +45,7 @@ class ProjectChecker {
   int threads_;
   std::vector<std::string> suggester_keys_;  // the English keys the suggester knows
   std::unique_ptr<KeySuggester> suggester_;
+  KeptHistory history_;  // read by the first view, and again when it may have moved
 };
 
 // The source files the test's walk finds, in walk order.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "git_repo.h"
 #include "lint/lint.h"
 #include "project/project_view.h"
 #include "project_dir.h"
@@ -68,6 +69,7 @@ class ProjectCheckTest : public ProjectDir {
   static std::vector<std::string> Lint(const OpenTexts& open) {
     ViewRequest request;
     request.needs = Needs::kWholeRun;
+    request.history = true;
     for (const auto& [path, text] : open) request.overlay[path] = text->text;
     std::vector<Finding> findings = lint_findings(*ProjectView::build(request));
     std::stable_sort(findings.begin(), findings.end(),
@@ -102,6 +104,60 @@ TEST_F(ProjectCheckTest, TheFindingsAreLintsWithTheirPlaces) {
   EXPECT_EQ(1, model->uses().format_files[1]);
   ASSERT_NE(nullptr, model->english());
   EXPECT_EQ(1u, model->translations().size());
+}
+
+// In a git work tree the translations are judged against the history as
+// lint judges them, the open documents counting as the work tree's; the
+// history is read again when a check says it moved.
+TEST_F(ProjectCheckTest, OutdatedTranslationsAsLintFindsThem) {
+  if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
+  GitRepo repo(root_);
+  Write("locales/en.txt", "[greeting]\nHello\n[farewell]\nGoodbye\n");
+  Write("locales/de.txt", "[greeting]\nHallo\n[farewell]\nTschuess\n");
+  Write("src/a.c", "GetLocaleText(\"greeting\"); GetLocaleText(\"farewell\");\n");
+  repo.Commit("Start");
+  Write("locales/en.txt", "[greeting]\nHi\n[farewell]\nGoodbye\n");
+  const std::string hi = repo.Commit("Say hi").substr(0, 7);
+  Enter();
+  ProjectModel model(PositionEncoding::kUtf16);
+  ProjectChecker checker(PositionEncoding::kUtf16, 2);
+  Changes everything;
+  everything.everything = true;
+  Check(&checker, &model, everything, {});
+  const std::string greeting = "locales/de.txt outdated-translation 1:0:0 key [greeting] is outdated: English "
+                               "changed in " + hi + " (2024-01-02) from \"Hello\" to \"Hi\" - @0:0-0:10";
+  EXPECT_EQ(std::vector<std::string>{greeting}, Diagnostics(model, true));
+  EXPECT_EQ(Lint({}), Diagnostics(model, false));
+
+  // German brought up to date in the editor; English's farewell changed there.
+  OpenTexts open;
+  open["locales/de.txt"] = std::make_shared<OpenText>(OpenText{"[greeting]\nHallo!\n[farewell]\nTschuess\n", 1});
+  Changes german;
+  german.translations.insert("locales/de.txt");
+  Check(&checker, &model, german, open);
+  EXPECT_EQ(std::vector<std::string>{}, Diagnostics(model, true));
+  open["locales/en.txt"] = std::make_shared<OpenText>(OpenText{"[greeting]\nHi\n[farewell]\nBye\n", 1});
+  Changes english;
+  english.english = true;
+  Check(&checker, &model, english, open);
+  const std::string farewell = "locales/de.txt outdated-translation 3:0:0 key [farewell] is outdated: English "
+                               "changed in the work tree from \"Goodbye\" to \"Bye\" - @2:0-2:10";
+  EXPECT_EQ(std::vector<std::string>{farewell}, Diagnostics(model, true));
+  EXPECT_EQ(Lint(open), Diagnostics(model, false));
+
+  // Both committed as the editor has them: the history moved.
+  open.clear();
+  Write("locales/de.txt", "[greeting]\nHallo!\n[farewell]\nTschuess\n");
+  Write("locales/en.txt", "[greeting]\nHi\n[farewell]\nBye\n");
+  const std::string bye = repo.Commit("Say bye").substr(0, 7);
+  Changes moved;
+  moved.history = true;
+  Check(&checker, &model, moved, open);
+  EXPECT_EQ(std::vector<std::string>{"locales/de.txt outdated-translation 3:0:0 key [farewell] is outdated: "
+                                     "English changed in " + bye + " (2024-01-03) from \"Goodbye\" to \"Bye\" "
+                                     "- @2:0-2:10"},
+            Diagnostics(model, true));
+  EXPECT_EQ(Lint(open), Diagnostics(model, false));
 }
 
 // After any sequence of changes, in the editor or on disk, the model holds

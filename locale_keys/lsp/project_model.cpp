@@ -8,6 +8,7 @@ void Changes::merge(const Changes& other) {
   everything |= other.everything;
   english |= other.english;
   listing |= other.listing;
+  history |= other.history;
   rewalk |= other.rewalk;
   translations.insert(other.translations.begin(), other.translations.end());
   sources.insert(other.sources.begin(), other.sources.end());
@@ -15,7 +16,7 @@ void Changes::merge(const Changes& other) {
 }
 
 bool Changes::empty() const {
-  return !everything && !english && !listing && !rewalk && translations.empty() && sources.empty() &&
+  return !everything && !english && !listing && !history && !rewalk && translations.empty() && sources.empty() &&
          source_dirs.empty();
 }
 

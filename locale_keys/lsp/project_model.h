@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "locale_keys_core/key_set.h"
+#include "lsp/kept_history.h"
 #include "lsp/locale_text.h"
 #include "lsp/positions.h"
 #include "lsp/source_file.h"
@@ -36,6 +37,7 @@ struct Changes {
   bool everything = false;  // read the whole project anew (the first check; changes were lost)
   bool english = false;     // locales/en.txt
   bool listing = false;     // translations may have come or gone: check every one
+  bool history = false;     // the git history may have moved: read it again, check every translation
   bool rewalk = false;      // source files may have come or gone: walk the source trees again
   std::set<std::string> translations;  // translations that changed
   std::set<std::string> sources;       // source files that changed
@@ -88,6 +90,11 @@ struct Update {
   std::map<std::string, std::shared_ptr<const LocaleText>> translations;  // those read
   std::vector<std::string> listed;  // every translation the listing found
   bool all_translations = false;    // every listed translation was checked
+
+  // The git history: its notes not yet logged, and, when it was read anew,
+  // where HEAD and the refs are and their stamp then.
+  std::vector<std::string> history_notes;
+  std::optional<HistoryRead> history_read;
 };
 
 class ProjectModel {

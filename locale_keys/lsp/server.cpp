@@ -278,6 +278,12 @@ int Server::run() {
       fds[2].fd = watcher_->fd();
       timeout = watcher_->due_in_ms(monotonic_seconds());
     }
+    if (tick_) {
+      const double now = monotonic_seconds();
+      if (next_tick_ == 0) next_tick_ = now + tick_ms_ / 1000.0;
+      const int tick_in = next_tick_ <= now ? 0 : (int)((next_tick_ - now) * 1000) + 1;
+      if (timeout < 0 || tick_in < timeout) timeout = tick_in;
+    }
     int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) {
       log(std::string("poll: ") + strerror(errno));
@@ -291,6 +297,10 @@ int Server::run() {
       if (ready > 0 && (fds[2].revents & POLLIN)) watcher_->read_events(now);
       std::vector<std::string> changes = watcher_->take_changes(now);
       if (!changes.empty()) deliver(changes);
+    }
+    if (tick_ && monotonic_seconds() >= next_tick_) {
+      next_tick_ = monotonic_seconds() + tick_ms_ / 1000.0;
+      tick_();
     }
   }
   worker_.stop();

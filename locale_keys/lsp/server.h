@@ -71,6 +71,11 @@ class Server {
   void on_document_change(DocumentChange handler) { document_change_ = std::move(handler); }
   // Sets what runs once the client said initialized.
   void on_initialized(std::function<void()> handler) { initialized_ = std::move(handler); }
+  // Sets what runs on the main thread every `interval_ms` milliseconds.
+  void every(int interval_ms, std::function<void()> tick) {
+    tick_ms_ = interval_ms;
+    tick_ = std::move(tick);
+  }
   // Adds the features' capabilities to those initialize answers.
   void add_capabilities(const nlohmann::json& capabilities) { capabilities_.update(capabilities); }
 
@@ -101,6 +106,9 @@ class Server {
   DiskChanges disk_changes_;
   DocumentChange document_change_;
   std::function<void()> initialized_;
+  std::function<void()> tick_;
+  int tick_ms_ = 0;
+  double next_tick_ = 0;  // monotonic seconds
   nlohmann::json capabilities_ = nlohmann::json::object();
   nlohmann::json client_capabilities_ = nlohmann::json::object();
   std::string root_;

@@ -54,7 +54,8 @@ std::string describe(const Changes& c) {
   std::string what;
   auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
   if (c.english) add("English");
-  if (c.listing) add("every translation");
+  if (c.listing || c.history) add("every translation");
+  if (c.history) add("the history");
   if (!c.translations.empty()) add(std::to_string(c.translations.size()) + " translation(s)");
   if (!c.sources.empty()) add(std::to_string(c.sources.size()) + " source file(s)");
   if (c.rewalk) add("the source trees");
@@ -69,6 +70,7 @@ Session::Session(Server& server, SessionOptions options)
   server_.on_document_change(
       [this](const std::string& uri, const std::string& path) { document_changed(uri, path); });
   server_.on_disk_changes([this](const std::vector<std::string>& paths) { disk_changed(paths); });
+  server_.every(1000, [this] { watch_history(); });
   answer("textDocument/completion", completion_request,
          {{"completionProvider", {{"triggerCharacters", {"\""}}}}});
   answer("textDocument/hover", hover_request, {{"hoverProvider", true}});
@@ -207,6 +209,10 @@ void Session::finish(std::shared_ptr<Update> update, double seconds) {
       all.listing = true;
       add_changes(all);
     }
+    // The history's notes, once each ("locale_keys lsp: outdated-translation is off: ...").
+    for (const std::string& note : update->history_notes)
+      server_.log(note.compare(0, 13, "locale_keys: ") == 0 ? note.substr(13) : note);
+    if (update->history_read) history_ = std::move(update->history_read);
     const std::string what = describe(update->checked);
     const bool large = update->english_keys || update->locales_checked;
     for (const std::string& path : model_->apply(std::move(*update))) unpublished_.insert(path);
@@ -217,6 +223,18 @@ void Session::finish(std::shared_ptr<Update> update, double seconds) {
       server_.log("checked " + what + " in " + std::to_string((int)(seconds * 1000 + 0.5)) + " ms");
     publish_ready();
   }
+  schedule();
+}
+
+void Session::watch_history() {
+  if (!model_ || !history_ || !history_->places) return;
+  std::string stamp = refs_stamp(*history_->places);
+  if (stamp == history_->stamp) return;
+  history_->stamp = std::move(stamp);  // read again once, whatever checks come before
+  if (server_.verbose()) server_.log("HEAD or the refs moved: reading the history again");
+  Changes changes;
+  changes.history = true;
+  add_changes(changes);
   schedule();
 }
 

@@ -2,7 +2,8 @@
 // checks what changed on the worker (one check at a time; edits that come
 // meanwhile wait in an inbox and are checked together next), publishes the
 // diagnostics of every open document and every file with a finding, and
-// answers the feature requests from the model and the open documents.
+// answers the feature requests from the model and the open documents. It
+// has the git history read again when HEAD or the refs move.
 #ifndef LOCALE_KEYS_LSP_SESSION_H_
 #define LOCALE_KEYS_LSP_SESSION_H_
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +69,9 @@ class Session {
   void schedule();
   // On the main thread, after a check: applies what it found, publishes.
   void finish(std::shared_ptr<Update> update, double seconds);
+  // Every second: when HEAD or the refs moved since the history was read,
+  // has it read again and every translation checked.
+  void watch_history();
   // Publishes the diagnostics of the paths that may have changed and have
   // no change waiting.
   void publish_ready();
@@ -81,6 +86,7 @@ class Session {
   bool first_check_ = true;
   std::set<std::string> unpublished_;         // paths whose diagnostics may have changed
   std::map<std::string, uint64_t> published_;  // path -> hash of what was last published
+  std::optional<HistoryRead> history_;        // where the history was read, and its stamp then
 };
 
 }  // namespace locale_keys::lsp

@@ -51,8 +51,11 @@ std::unique_ptr<ProjectView> ProjectView::build(const ViewRequest& request) {
 void ProjectView::run_checks() {
   // The history first: a --since that names no commit is a usage error,
   // whatever the checks find.
-  OutdatedCheck history;
-  if (request_.history && !history.open(request_.since, &history_error_)) request_.history = false;
+  OutdatedCheck own_history;
+  OutdatedCheck* history = request_.outdated_check ? request_.outdated_check : &own_history;
+  if (request_.history && !request_.outdated_check &&
+      !own_history.open(request_.since, &history_error_))
+    request_.history = false;
   run_.reset(check_run_new(stderr));
   if (!run_) throw std::bad_alloc();
   check_run* run = run_.get();
@@ -82,7 +85,7 @@ void ProjectView::run_checks() {
     for (const TranslationView& t : translations_) listed_.push_back(t.path);
   if (request_.call_sites) call_sites_ = collect_call_sites(request_.threads, file_bytes());
   locate(&findings_);
-  if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(&history);
+  if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(history);
 }
 
 void ProjectView::judge_history(OutdatedCheck* check) {

@@ -68,6 +68,10 @@ struct ViewRequest {
   // With `history`: --since's revision, so that only the outdated entries
   // whose English change came after the merge base with it count; "": all.
   std::string since;
+  // With `history`: the rule's check, already opened, that a caller keeps
+  // from one view to the next so that the history is read once (the
+  // language server); nullptr: the view opens its own, with `since`.
+  OutdatedCheck* outdated_check = nullptr;
   // Files whose bytes the view takes from here instead of the disk, by
   // their path in the project ("locales/de.txt", "src/a.c").
   std::map<std::string, std::string> overlay;
