@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,9 +27,10 @@ FormatFlag format_flag(const LocaleEntry& entry, bool passed_to_format) {
   return format.valid && !format.writes_memory ? FormatFlag::kCFormat : FormatFlag::kNoCFormat;
 }
 
-// The first entry of each key.
-std::unordered_map<std::string, const LocaleEntry*> first_entries(const LocaleDocument& doc) {
-  std::unordered_map<std::string, const LocaleEntry*> first;
+// The first entry of each key (the keys are the document's own, not copied).
+std::unordered_map<std::string_view, const LocaleEntry*> first_entries(const LocaleDocument& doc) {
+  std::unordered_map<std::string_view, const LocaleEntry*> first;
+  first.reserve(doc.entries.size());
   for (const LocaleEntry& e : doc.entries) first.emplace(e.key, &e);
   return first;
 }
@@ -91,8 +93,10 @@ TargetCatalog target_catalog(const LocaleDocument& translation, const std::strin
   catalog.language = language;
   catalog.path = translation.path;
   auto first = first_entries(translation);
-  std::unordered_set<std::string> english;
+  std::unordered_set<std::string_view> english;
+  english.reserve(english_doc.entries.size());
   for (const LocaleEntry& e : english_doc.entries) english.insert(e.key);
+  catalog.targets.reserve(messages.size());
   for (const SourceMessage& m : messages) {
     auto entry = first.find(m.key);
     std::string text = entry == first.end() ? "" : entry_text(*entry->second);
@@ -104,7 +108,7 @@ TargetCatalog target_catalog(const LocaleDocument& translation, const std::strin
     catalog.targets.push_back(std::move(text));
   }
   // Keys English lacks: kept as obsolete messages.
-  std::unordered_set<std::string> done;
+  std::unordered_set<std::string_view> done;
   for (const LocaleEntry& e : translation.entries) {
     if (english.count(e.key) || !done.insert(e.key).second || e.values.empty()) continue;
     std::string text = entry_text(e);

@@ -82,19 +82,18 @@ bool write_temporary(const std::string& path, const std::string& bytes, mode_t m
   return true;
 }
 
-// Makes the directory entry of `path` durable.
-void sync_directory_of(const std::string& path) {
-  int dir_fd = open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}  // namespace
+
+void sync_directory(const std::string& dir) {
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     fsync(dir_fd);
     close(dir_fd);
   }
 }
 
-}  // namespace
-
 bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
-                  const WriteCalls& calls) {
+                  const WriteCalls& calls, DirectorySync directory) {
   struct stat original;
   if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
   std::string temp;
@@ -106,12 +105,12 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     errno = saved;
     return fail(error, "cannot rename the new content over it");
   }
-  sync_directory_of(path);
+  if (directory == DirectorySync::kEach) sync_directory(directory_of(path));
   return true;
 }
 
 bool create_file(const std::string& path, const std::string& bytes, std::string* error,
-                 const WriteCalls& calls) {
+                 const WriteCalls& calls, DirectorySync directory) {
   // The umask is read once: setting it back and forth on threads that
   // create files at once could leave it cleared.
   static const mode_t mask = [] {
@@ -129,7 +128,7 @@ bool create_file(const std::string& path, const std::string& bytes, std::string*
     return fail(error, "cannot create it");
   }
   unlink(temp.c_str());
-  sync_directory_of(path);
+  if (directory == DirectorySync::kEach) sync_directory(directory_of(path));
   return true;
 }
 

@@ -22,6 +22,16 @@ const WriteCalls& system_write_calls();
 // The directory part of `path`: "." for a bare name, "/" for a name in "/".
 std::string directory_of(const std::string& path);
 
+// Who makes the new directory entry durable: the write itself, or the
+// caller, once for many files in a directory (sync_directory, after the last
+// of them is in place).
+enum class DirectorySync { kEach, kByCaller };
+
+// Flushes the directory `dir` to disk, so that the names renamed or linked
+// into it stay after a crash; as each write's own flush of its directory,
+// it does what the file system allows and reports nothing.
+void sync_directory(const std::string& dir);
+
 // Writes `bytes` to a new temporary file in the directory of `path` (which
 // names the file itself, not a link to it), flushes it to disk, gives it the
 // permission bits (and, where allowed, the owner) of the file at `path`, and
@@ -29,7 +39,8 @@ std::string directory_of(const std::string& path);
 // the temporary file is removed, and false is returned with the reason in
 // *error.
 bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
-                  const WriteCalls& calls = system_write_calls());
+                  const WriteCalls& calls = system_write_calls(),
+                  DirectorySync directory = DirectorySync::kEach);
 
 // Creates the file `path`, which must not exist yet, with `bytes`: written to
 // a temporary file beside it, flushed to disk, given the permission bits
@@ -37,7 +48,8 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
 // reader sees no file or the whole one. Fails, leaving nothing behind, when
 // a file of that name exists (also one that appeared meanwhile).
 bool create_file(const std::string& path, const std::string& bytes, std::string* error,
-                 const WriteCalls& calls = system_write_calls());
+                 const WriteCalls& calls = system_write_calls(),
+                 DirectorySync directory = DirectorySync::kEach);
 
 }  // namespace locale_keys
 

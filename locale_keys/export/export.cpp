@@ -45,11 +45,12 @@ bool make_dirs(const std::string& dir, std::string* error) {
 }
 
 // Writes a file of the export: replaced atomically where one is, created
-// where none is.
+// where none is. The directory is flushed once, after the last file.
 bool write_output(const std::string& path, const std::string& bytes, std::string* error) {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) return replace_file(path, bytes, error);
-  return create_file(path, bytes, error);
+  if (lstat(path.c_str(), &st) == 0)
+    return replace_file(path, bytes, error, system_write_calls(), DirectorySync::kByCaller);
+  return create_file(path, bytes, error, system_write_calls(), DirectorySync::kByCaller);
 }
 
 // The name of the project root's directory, for the PO header.
@@ -128,9 +129,11 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   const std::string prefix = options.out_dir == "." ? "" : options.out_dir + "/";
 
   // The call sites also tell which keys are formats, so they are collected
-  // without locations too.
-  CallSites sites = view.call_sites();
-  if (!options.locations) sites.by_key.clear();
+  // without locations too (the view may then have kept only that).
+  const CallSites& all_sites = view.call_sites();
+  CallSites format_keys_only;
+  if (!options.locations) format_keys_only.format_keys = all_sites.format_keys;
+  const CallSites& sites = options.locations ? all_sites : format_keys_only;
   std::vector<std::string> warnings;
   const std::vector<SourceMessage> messages = source_messages(english, sites, &warnings);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
@@ -178,6 +181,7 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     }
     if (!write_output(job.out_path, bytes, &job.error)) job.summary.clear();
   });
+  sync_directory(options.out_dir);  // every file written is renamed into it by now
 
   int status = 0;
   for (const Job& job : jobs) {

@@ -45,7 +45,8 @@ CLI::App* add_export_command(CLI::App* app, CommandLine* line) {
 ViewRequest export_needs(const CommandLine&) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
-  request.call_sites = true;
+  request.call_sites = true;  // also tells which keys are formats
+  if (!parsed.locations) request.call_sites_wanted = SitesWanted::kFormatKeys;
   request.history = true;  // outdated translations are exported as needing review
   request.threads = parsed.threads;
   return request;

@@ -43,6 +43,10 @@ class OutdatedCheck {
   std::vector<OutdatedEntry> entries(const LocaleDocument& english,
                                      const LocaleDocument& translation);
 
+  // There is a history to judge by: without one, entries() finds nothing,
+  // and a caller need not build the documents for it.
+  bool judges() const { return finder_ != nullptr; }
+
   // Why the rule said nothing for some entries or for all, one line each
   // without its newline ("locale_keys: outdated-translation is off: not in
   // a git work tree"), each reason once.

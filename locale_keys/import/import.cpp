@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/parallel.h"
@@ -28,7 +29,11 @@ namespace {
 // A text for a translation, and where it came from.
 struct Incoming {
   std::string text;
-  std::string where;  // "de.po:12"
+  const std::string* path = nullptr;  // the file, as given on the command line
+  long long line = 0;
+
+  // "de.po:12".
+  std::string where() const { return *path + ":" + std::to_string(line); }
 };
 
 // One translation file to change.
@@ -76,17 +81,17 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
   const std::set<std::string> listed = index_languages(index ? *index : "");
 
   // Every file read, every text checked.
-  std::map<std::string, Target> targets;  // by translation name
   std::vector<ReadResult> read = read_translator_files(options.files, 0);
+  std::map<std::string, Target> targets;  // by translation name
   for (size_t f = 0; f < options.files.size(); f++) {
     const std::string& path = options.files[f];
-    const std::vector<ImportedCatalog>& catalogs = read[f].catalogs;
+    std::vector<ImportedCatalog>& catalogs = read[f].catalogs;  // its texts are moved out
     if (!read[f].error.empty()) {
       refusals.push_back(read[f].error);
       continue;
     }
     int fuzzy = 0;
-    for (const ImportedCatalog& catalog : catalogs) {
+    for (ImportedCatalog& catalog : catalogs) {
       std::string language = catalog.language.empty() ? language_from_file_name(path) : catalog.language;
       LanguageTarget found = find_translation(language, existing, listed);
       if (!found.error.empty()) {
@@ -98,12 +103,13 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
       target.path = std::string(kLocalesDir) + "/" + found.name + ".txt";
       target.exists = found.exists;
       if (found.exists) target.translation = by_language.at(found.name);
-      std::unordered_map<std::string, long long> seen;
-      for (const ImportedText& t : catalog.texts) {
-        const std::string where = path + ":" + std::to_string(t.line);
+      std::unordered_map<std::string_view, long long> seen;  // the keys of the catalog's texts
+      seen.reserve(catalog.texts.size());
+      for (ImportedText& t : catalog.texts) {
+        auto where = [&] { return path + ":" + std::to_string(t.line); };
         auto first = seen.emplace(t.key, t.line);
         if (!first.second) {
-          refusals.push_back(where + ": key [" + t.key + "] comes a second time (first at line " +
+          refusals.push_back(where() + ": key [" + t.key + "] comes a second time (first at line " +
                              std::to_string(first.first->second) + ")");
           continue;
         }
@@ -114,21 +120,22 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
         }
         auto source = english_text.find(t.key);
         if (source == english_text.end()) {
-          warnings.push_back(where + ": warning: key [" + t.key + "] is not in English; skipped");
+          warnings.push_back(where() + ": warning: key [" + t.key + "] is not in English; skipped");
           continue;
         }
         if (source->second != t.source)
-          warnings.push_back(where + ": warning: the text of [" + t.key +
+          warnings.push_back(where() + ": warning: the text of [" + t.key +
                              "] was made for other English text than " + kEnglishPath + " has now");
         std::string why = unholdable(t.target);
         if (!why.empty()) {
-          refusals.push_back(where + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
+          refusals.push_back(where() + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
           continue;
         }
-        auto other = target.texts.emplace(t.key, Incoming{t.target, where});
-        if (!other.second && other.first->second.text != t.target)
-          refusals.push_back(where + ": key [" + t.key + "] has another text in " +
-                             other.first->second.where);
+        auto other = target.texts.lower_bound(t.key);
+        if (other == target.texts.end() || other->first != t.key)
+          target.texts.emplace_hint(other, t.key, Incoming{std::move(t.target), &path, t.line});
+        else if (other->second.text != t.target)
+          refusals.push_back(where() + ": key [" + t.key + "] has another text in " + other->second.where());
       }
     }
     if (fuzzy > 0)
@@ -142,7 +149,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
   PlannedFiles planned;
   std::vector<Target*> changes, all;
   for (auto& [name, t] : targets) all.push_back(&t);
-  std::vector<bool> unreadable(all.size(), false);
+  std::vector<char> unreadable(all.size(), false);  // one byte each: set on the threads
   parallel_for(all.size(), 0, [&](size_t i) {
     Target& t = *all[i];
     t.doc.path = t.path;
@@ -156,9 +163,13 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
     std::vector<NewText> texts;
     for (const std::string& key : english_keys) {
       auto text = t.texts.find(key);
-      if (text != t.texts.end()) texts.push_back({key, text->second.text});
+      if (text != t.texts.end()) texts.push_back({key, std::move(text->second.text)});
     }
     t.plan = plan_import(t.doc, english_keys, texts);
+    // What is no longer needed is freed here, on the threads: the texts,
+    // and all of a translation that nothing changes.
+    t.texts = {};
+    if (t.plan.edits.empty() && t.plan.refusals.empty()) t.doc = LocaleDocument();
   });
   for (size_t i = 0; i < all.size(); i++) {
     Target& t = *all[i];
@@ -195,19 +206,30 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
     }
     return changes.empty() ? kExitOk : kExitFindings;
   }
+  // Each directory written to is flushed once, after its last file (also
+  // when a later write fails: what was renamed in stays).
+  std::set<std::string> directories;
+  auto sync_directories = [&] {
+    for (const std::string& dir : directories) sync_directory(dir);
+  };
   for (const Target* t : changes) {
     std::string error;
     const std::string bytes = apply_edits(t->doc.bytes, t->plan.edits);
     const std::string& path = t->exists ? t->write_path : t->path;
-    bool ok = t->exists ? replace_file(path, bytes, &error) : create_file(path, bytes, &error);
+    const WriteCalls& calls = system_write_calls();
+    bool ok = t->exists ? replace_file(path, bytes, &error, calls, DirectorySync::kByCaller)
+                        : create_file(path, bytes, &error, calls, DirectorySync::kByCaller);
     if (!ok) {
+      sync_directories();
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", path.c_str(), error.c_str());
       return kExitFailed;
     }
+    directories.insert(directory_of(path));
     fprintf(stderr, "%s: %s, %s\n", path.c_str(),
             count(t->plan.changed, "text changed", "texts changed").c_str(),
             count(t->plan.added, "entry added", "entries added").c_str());
   }
+  sync_directories();
   return kExitOk;
 }
 

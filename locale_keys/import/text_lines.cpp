@@ -27,20 +27,27 @@ std::string unholdable(const std::string& text) {
     if (n == 0) return "it is not valid UTF-8";
     i += n;
   }
-  const std::vector<std::string> lines = text_lines(text);
-  for (size_t i = 0; i < lines.size(); i++) {
-    const std::string& line = lines[i];
-    const std::string which = lines.size() == 1 ? "it" : "its line " + std::to_string(i + 1);
+  // Line by line in place: no string is made unless the line is refused.
+  const bool one_line = text.find('\n') == std::string::npos;
+  size_t number = 0;
+  for (size_t at = 0;; number++) {
+    size_t nl = text.find('\n', at);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    const char* line = text.data() + at;
+    const size_t size = end - at;
+    auto which = [&] { return one_line ? std::string("it") : "its line " + std::to_string(number + 1); };
     char key[kMaxKeyBytes + 1];
-    if (line.size() > kLocalePieceBytes)
-      return which + " is longer than the " + std::to_string(kLocalePieceBytes) +
+    if (size > kLocalePieceBytes)
+      return which() + " is longer than the " + std::to_string(kLocalePieceBytes) +
              " bytes the loader reads as one line";
-    if (!line.empty() && line.back() == '\r') return which + " ends in a carriage return, which the loader drops";
-    if (parse_key_line(line.data(), line.size(), key, sizeof key))
-      return which + " would read as the header of [" + key + "]";
-    if (!line_has_value(line.data(), line.size()))
-      return which + (line.empty() ? " is empty" : " is \"" + line + "\"") +
+    if (size > 0 && line[size - 1] == '\r') return which() + " ends in a carriage return, which the loader drops";
+    if (parse_key_line(line, size, key, sizeof key))
+      return which() + " would read as the header of [" + key + "]";
+    if (!line_has_value(line, size))
+      return which() + (size == 0 ? " is empty" : " is \"" + std::string(line, size) + "\"") +
              ", which the loader does not take as a value";
+    if (nl == std::string::npos) break;
+    at = nl + 1;
   }
   return "";
 }

@@ -58,23 +58,39 @@ std::string header(const std::string& project, const std::string& language) {
 
 }  // namespace
 
-std::string po_string(const std::string& prefix, const std::string& keyword,
+namespace {
+
+// Appends po_string(prefix, keyword, text) to *out, without a string of
+// its own.
+void append_po_string(std::string* out, const std::string& prefix, const char* keyword,
                       const std::string& text) {
-  std::string out = prefix + keyword + " \"";
+  *out += prefix;
+  *out += keyword;
+  *out += " \"";
   size_t nl = text.find('\n');
   if (nl == std::string::npos || nl + 1 == text.size()) {
-    append_escaped(&out, text, 0, text.size());
-    return out + "\"\n";
+    append_escaped(out, text, 0, text.size());
+    *out += "\"\n";
+    return;
   }
-  out += "\"\n";
+  *out += "\"\n";
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
-    out += prefix + "\"";
-    append_escaped(&out, text, at, end);
-    out += "\"\n";
+    *out += prefix;
+    *out += '"';
+    append_escaped(out, text, at, end);
+    *out += "\"\n";
     at = end;
   }
+}
+
+}  // namespace
+
+std::string po_string(const std::string& prefix, const std::string& keyword,
+                      const std::string& text) {
+  std::string out;
+  append_po_string(&out, prefix, keyword.c_str(), text);
   return out;
 }
 
@@ -114,6 +130,15 @@ PoWriter::PoWriter(const std::vector<SourceMessage>& messages, const std::string
 
 std::string PoWriter::write(const TargetCatalog* catalog) const {
   std::string out = header(project_, catalog ? catalog->language : "");
+  // The shared parts and the translations, with room for the escapes and
+  // keywords, so that the document is rarely moved as it grows.
+  size_t size = out.size();
+  for (const Shared& shared : shared_)
+    size += shared.references.size() + shared.format.size() + shared.source.size() + 32;
+  if (catalog)
+    for (const std::string& target : catalog->targets) size += target.size() + target.size() / 8;
+  out.reserve(size);
+  static const std::string kNoPrefix, kEmpty, kPrevious = "#| ", kObsolete = "#~ ";
   for (size_t i = 0; i < shared_.size(); i++) {
     const Shared& shared = shared_[i];
     out += shared.references;
@@ -125,20 +150,28 @@ std::string PoWriter::write(const TargetCatalog* catalog) const {
       auto outdated = catalog->outdated.find(i);
       if (outdated != catalog->outdated.end()) previous = &outdated->second;
     }
-    if (previous)
-      out += "#, fuzzy" + (shared.format.empty() ? "" : ", " + shared.format) + "\n";
-    else if (!shared.format.empty())
-      out += "#, " + shared.format + "\n";
-    if (previous && *previous) out += po_string("#| ", "msgid", **previous);
+    if (previous) {
+      out += "#, fuzzy";
+      if (!shared.format.empty()) {
+        out += ", ";
+        out += shared.format;
+      }
+      out += '\n';
+    } else if (!shared.format.empty()) {
+      out += "#, ";
+      out += shared.format;
+      out += '\n';
+    }
+    if (previous && *previous) append_po_string(&out, kPrevious, "msgid", **previous);
     out += shared.source;
-    out += po_string("", "msgstr", catalog ? catalog->targets[i] : "");
+    append_po_string(&out, kNoPrefix, "msgstr", catalog ? catalog->targets[i] : kEmpty);
   }
   if (catalog) {
     for (const auto& [key, text] : catalog->obsolete) {
       out += "\n";
-      out += po_string("#~ ", "msgctxt", key);
-      out += po_string("#~ ", "msgid", text);
-      out += po_string("#~ ", "msgstr", text);
+      append_po_string(&out, kObsolete, "msgctxt", key);
+      append_po_string(&out, kObsolete, "msgid", text);
+      append_po_string(&out, kObsolete, "msgstr", text);
     }
   }
   return out;

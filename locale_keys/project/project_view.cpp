@@ -83,12 +83,17 @@ void ProjectView::run_checks() {
   release_last_translation();
   if (listed_.empty())
     for (const TranslationView& t : translations_) listed_.push_back(t.path);
-  if (request_.call_sites) call_sites_ = collect_call_sites(request_.threads, file_bytes());
+  if (request_.call_sites)
+    call_sites_ = collect_call_sites(request_.threads, file_bytes(), request_.call_sites_wanted);
   locate(&findings_);
   if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(history);
 }
 
 void ProjectView::judge_history(OutdatedCheck* check) {
+  if (!check->judges()) {
+    history_notes_ = check->notes();
+    return;
+  }
   std::vector<std::string> paths;
   for (const TranslationView& t : translations_)
     if (t.readable) paths.push_back(t.path);

@@ -61,6 +61,9 @@ struct ViewRequest {
   // a line (for its position), and never holds more than one other at once.
   bool documents = true;
   bool call_sites = false;  // collect the place of every locale call
+  // With `call_sites`: SitesWanted::kFormatKeys keeps only which keys are
+  // formats, for a caller that writes no places.
+  SitesWanted call_sites_wanted = SitesWanted::kPlaces;
   // Judge the translations against the project's git history
   // (history/outdated_check.h) once English is loaded and "locales" listed;
   // the documents are kept for it.
