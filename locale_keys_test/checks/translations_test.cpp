@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checks/translation_check.h"
@@ -123,6 +124,38 @@ TEST_F(CheckLocaleFileTest, CheckWithoutASetNotesWhatTheCheckReports) {
     const std::string reported = Check(path);
     ASSERT_EQ(reported, without_set(&told)) << "round " << round;
     ASSERT_EQ(1, told) << "round " << round;
+  }
+}
+
+// Translations read on the listing's thread (one CPU, or the first of a
+// listing) are checked without a set too; one with findings past the
+// thread's buffer, or with keys enough to fill a set, is checked again with
+// one. Either way each reports what check_locale_file reports, in listing
+// order.
+TEST_F(CheckLocaleFileTest, TranslationsOnTheListingsThreadReportAsTheCheckWithASet) {
+  keys_clear(&run_->english);
+  for (int i = 0; i < 600; i++)
+    keys_add(&run_->english, ("english key " + std::to_string(i)).c_str());
+  std::string all, too_many;
+  for (int i = 0; i < 600; i++) all += "[english key " + std::to_string(i) + "]\nv\n";
+  for (int i = 0; i < 2100; i++) too_many += "[other " + std::to_string(i) + "]\nv\n";
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"all.txt", all},                                   // nothing to report
+      {"few.txt", "[english key 7]\n---\n[stale]\nx\n"},  // a handful of findings
+      {"none.txt", ""},                                   // 600 missing keys: past the buffer
+      {"full.txt", too_many},                             // a set drops keys
+  };
+  for (const auto& f : files) Write(std::string("locales/") + f.first, f.second);
+  Enter();
+  std::string expected;
+  for (const std::string& name : List("locales")) expected += Check("locales/" + name);
+  ASSERT_NE(std::string::npos, expected.find("FAIL too many locale keys\n"));
+  ASSERT_NE(std::string::npos, expected.find("FAIL locales/none.txt missing [english key 599]\n"));
+  for (int workers : {0, 2}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    scan_pool_configure(run_, workers, 64);
+    EXPECT_EQ(1, check_translation_files(run_));
+    EXPECT_EQ(expected, Printed());
   }
 }
 

@@ -297,10 +297,22 @@ void scan_pool_begin_translations(check_run* run) {
 }
 
 void scan_pool_translation(check_run* run, const char* path) {
-  if (on_walk_thread(run->pool))
+  scan_pool* pool = run->pool;
+  if (!on_walk_thread(pool)) {
+    queue_job(pool, path);
+    return;
+  }
+  // As a worker checks it, without a set (far less work than filling one
+  // and walking English against it), its findings kept until it is known
+  // that no set is needed.
+  finding_buffer out = {pool->serial_findings, kJobFindingBytes, 0, 0};
+  if (!check_locale_file_without_set(run, path, &run->english, &pool->present_by[kMaxScanWorkers],
+                                     note_into_job, &out))
+    out.overflowed = 1;
+  if (out.overflowed)
     check_locale_file(run, path);
   else
-    queue_job(run->pool, path);
+    report_translation_findings(run, &out, path);
 }
 
 void scan_pool_end(check_run* run) {

@@ -20,7 +20,8 @@
 // listing order: a worker checks each against English without a set of its
 // own (checks/translation_check.h), keeping its findings; one whose
 // findings do not fit, or that such a check cannot tell, is checked again
-// on the listing's thread.
+// on the listing's thread, with a set. The listing's thread checks its own
+// the same way, and reports their findings at once.
 //
 // Memory is fixed: no allocation on any path. Everything a walk's scans
 // share belongs to its run's pool, so the walks of two runs never meet.
@@ -105,6 +106,7 @@ struct scan_pool {
   scan_job jobs[kScanSlots];
   char job_findings[kScanSlots][kJobFindingBytes];
   file_scanner serial;                     // the walk thread's buffers
+  char serial_findings[kJobFindingBytes];  // a translation's findings, checked on the walk's thread
   file_scanner scanners[kMaxScanWorkers];  // each worker's
   // What the translation each worker (and, last, the walk's thread) checks
   // has of English.
