@@ -220,13 +220,10 @@ def test_package(work):
     if not (shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps") and shutil.which("cpack")):
         skip("dpkg-deb, dpkg-shlibdeps or cpack missing: no package built")
         return
-    build = os.path.join(work, "package-build")
-    r = run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-             "-DLOCALE_KEYS_TESTS=OFF"])
-    check(r.returncode == 0, "configure a release build for packaging")
-    r = run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)])
-    check(r.returncode == 0, "build it")
-    r = run(["cpack", "-G", "DEB"], cwd=build)
+    # The package holds the programs the suite tests: this tree's, stripped.
+    build = os.path.join(work, "package")
+    r = run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+             "-B", build])
     if not check(r.returncode == 0, "cpack -G DEB: " + r.stderr[-300:]):
         return
     version = re.search(r"project\(locale_keys_test VERSION ([0-9.]+)",

@@ -7,8 +7,8 @@
 #
 # The four trees build at the same time and share one pool of compile jobs,
 # as many as there are processors (make's job server); each tree's tests run
-# as soon as it is built, and the Debian package test (which builds the tool
-# once more, from the sources) runs beside them from the start. Each step's
+# as soon as it is built; the Debian package test packs the plain tree's
+# programs once they are built. Each step's
 # output comes whole when the step is done; the whole run's output is kept
 # in build/suite.log.
 #
@@ -35,7 +35,7 @@ step() {
       bash tests/build_tree.sh build
       no_make ctest --test-dir build --output-on-failure -j "$jobs" -E '^package$' ;;
     package)
-      # It builds the tool on its own, from the sources: it need not wait.
+      # It packs the plain tree's programs: it runs once they are built.
       echo "== optimised build: the Debian package"
       no_make ctest --test-dir build --output-on-failure -R '^package$' ;;
     asan)
@@ -46,8 +46,11 @@ step() {
       no_make ctest --test-dir build-asan --output-on-failure -j "$jobs" ;;
     tsan)
       echo "== ThreadSanitizer build: the scans on worker threads"
+      # -O1 and line tables only: the tree is built for the race checks, and
+      # compiles in much less time than at -O2 with full debug information.
       cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLOCALE_KEYS_TSAN=ON
+        -DLOCALE_KEYS_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
       bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
       TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*:TestRun*'
       TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*:LspSession*:ProjectView*' ;;
@@ -82,7 +85,8 @@ trap 'rm -f "$makefile"' EXIT
 {
   echo ".PHONY: all configure-plain plain package asan tsan aarch64"
   echo "all: plain package asan tsan aarch64"
-  echo "plain package: configure-plain"
+  echo "plain: configure-plain"
+  echo "package: plain"
   # "+": a step that builds runs a make of its own, which gets the job server.
   for step in configure-plain plain package asan tsan aarch64; do
     printf '%s:\n\t+@bash tests/run_all.sh --step %s\n' "$step" "$step"
