@@ -29,7 +29,11 @@ step() {
   case $1 in
     configure-plain)
       echo "== optimised build: configure"
-      cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+      # Line tables only (-g1) in every tree of the suite: enough for the
+      # sanitizers' and debuggers' stack traces, and far quicker to compile.
+      cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ;;
     plain)
       echo "== optimised build"
       bash tests/build_tree.sh build
@@ -41,7 +45,7 @@ step() {
     asan)
       echo "== sanitizer build (ASan + UBSan)"
       cmake -S . -B build-asan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-        -DLOCALE_KEYS_SANITIZE=ON
+        -DLOCALE_KEYS_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
       bash tests/build_tree.sh build-asan
       no_make ctest --test-dir build-asan --output-on-failure -j "$jobs" ;;
     tsan)
