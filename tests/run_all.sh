@@ -31,7 +31,7 @@ step() {
       echo "== optimised build: configure"
       # Line tables only (-g1) in every tree of the suite: enough for the
       # sanitizers' and debuggers' stack traces, and far quicker to compile.
-      cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCALE_KEYS_PCH=ON \
+      cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ;;
     plain)
@@ -45,7 +45,7 @@ step() {
     asan)
       echo "== sanitizer build (ASan + UBSan)"
       cmake -S . -B build-asan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-        -DLOCALE_KEYS_SANITIZE=ON -DLOCALE_KEYS_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+        -DLOCALE_KEYS_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
       bash tests/build_tree.sh build-asan
       no_make ctest --test-dir build-asan --output-on-failure -j "$jobs" ;;
     tsan)
@@ -53,7 +53,7 @@ step() {
       # -O1 and line tables only: the tree is built for the race checks, and
       # compiles in much less time than at -O2 with full debug information.
       cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLOCALE_KEYS_TSAN=ON -DLOCALE_KEYS_PCH=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+        -DLOCALE_KEYS_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
       bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
       TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*:TestRun*'
