@@ -14,7 +14,7 @@ namespace {
 // Settings that would change what the log commands below print.
 const std::vector<std::string> kLogSettings = {
     "-c", "log.showRoot=true",  // a root commit lists its files as added
-    "-c", "log.follow=false",   // one pathspec is not one file
+    "-c", "log.follow=false",   // one path given to log is not one file
     "-c", "diff.relative=false",
 };
 
@@ -37,10 +37,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
-bool covered_by(const std::string& path, const std::vector<std::string>& pathspecs) {
-  for (const std::string& spec : pathspecs)
-    if (path == spec || (path.size() > spec.size() && path.compare(0, spec.size(), spec) == 0 &&
-                         path[spec.size()] == '/'))
+bool covered_by(const std::string& path, const std::vector<std::string>& watched) {
+  for (const std::string& root : watched)
+    if (path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                         path[root.size()] == '/'))
       return true;
   return false;
 }

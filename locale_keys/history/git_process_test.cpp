@@ -44,8 +44,8 @@ TEST_F(GitProcessTest, BlobReaderStaysInStepAfterMissingObjects) {
   repo.Write("big.txt", big);
   repo.Write("small.txt", "small\n");
   repo.Commit("Two files");
-  auto id = [&](const std::string& spec) {
-    std::string out = repo.Git({"rev-parse", spec});
+  auto id = [&](const std::string& object) {
+    std::string out = repo.Git({"rev-parse", object});
     return out.substr(0, out.find('\n'));
   };
   GitBlobReader reader;
