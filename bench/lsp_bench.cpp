@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "lsp_client.h"
+#include "test_util.h"
 
 using nlohmann::json;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kEnglish[] = "[greeting]\nHello\n[farewell]\nGoodbye\n[items]\n%d items\n";
+const char kHistoryEnglish[] = "[greeting]\nHello\n[farewell]\nGoodbye\n[items]\n%d items\n";
 const char kGerman[] = "[greeting]\nHallo\n[farewell]\nTschüss\n[items]\n%d Dinge\n";
 const char kSource[] = "puts(GetLocaleText(\"greeting\"));\nputs(GetLocaleText(\"farewell\"));\n"
                        "FormatLocaleText(b, n, \"items\", count);\n";
@@ -27,7 +27,7 @@ class HistoryProject : public ProjectTree {
     ProjectTree::SetUp();
     if (!GitAvailable()) GTEST_SKIP() << "the git program is not installed";
     repo_ = std::make_unique<GitRepo>(root_);
-    Write("locales/en.txt", kEnglish);
+    Write("locales/en.txt", kHistoryEnglish);
     Write("locales/de.txt", kGerman);
     Write("src/a.c", kSource);
     repo_->Commit("Start");
@@ -193,7 +193,7 @@ TEST_F(HistoryProject, ShallowCloneSaysOnceWhyItCannotTell) {
 class NoHistoryProject : public ProjectTree {};
 
 TEST_F(NoHistoryProject, SaysOnceWhyTheRuleIsOff) {
-  Write("locales/en.txt", kEnglish);
+  Write("locales/en.txt", kHistoryEnglish);
   Write("locales/de.txt", kGerman);
   Write("locales/fr.txt", kGerman);
   Write("src/a.c", kSource);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kEnglish[] = "[minutes]\n%d minutes of %s\n[natural]\n100% natural\n[theme_sky]\nSky\n";
+const char kLintEnglish[] = "[minutes]\n%d minutes of %s\n[natural]\n100% natural\n[theme_sky]\nSky\n";
 
 class LintTest : public ProjectTree {
  protected:
@@ -23,7 +23,7 @@ class LintTest : public ProjectTree {
     GitRepo repo(root_);
     // One key of each kind: a format key, a plain text, and one the
     // application chooses at run time.
-    Write("locales/en.txt", kEnglish);
+    Write("locales/en.txt", kLintEnglish);
     Write("src/a.c",
           "FormatLocaleText(b, n, \"minutes\", m, s);\nputs(GetLocaleText(\"natural\"));\n");
   }
@@ -132,7 +132,7 @@ TEST_F(LintTest, EachRule) {
   for (const RuleRow& row : rows) {
     SCOPED_TRACE(row.rule);
     Write("locales/de.txt", row.translation);
-    Write("locales/en.txt", row.english[0] ? row.english : kEnglish);
+    Write("locales/en.txt", row.english[0] ? row.english : kLintEnglish);
     EXPECT_RUN(Lint(), row.gnu, "", row.status);
   }
 }

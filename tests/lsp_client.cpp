@@ -12,17 +12,7 @@
 
 #include <algorithm>
 
-double MonotonicSeconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-namespace {
-
-double Now() { return MonotonicSeconds(); }
-
-}  // namespace
+#include "test_util.h"
 
 LspConnection::LspConnection(int to_server, int from_server) : to_(to_server), from_(from_server) {
   signal(SIGPIPE, SIG_IGN);  // a server that is gone fails the write instead
@@ -42,7 +32,7 @@ void LspConnection::SendRaw(const std::string& bytes) {
       ASSERT_EQ(EINTR, errno) << "poll: " << strerror(errno);
       continue;
     }
-    if (fds[1].revents) Fill(Now() + 1);  // output waits: returns at once
+    if (fds[1].revents) Fill(MonotonicSeconds() + 1);  // output waits: returns at once
     if (!fds[0].revents) continue;
     // At most what poll promised room for, so that the write never blocks.
     ssize_t n = write(to_, bytes.data() + done, std::min(bytes.size() - done, (size_t)PIPE_BUF));
@@ -66,7 +56,7 @@ void LspConnection::Notify(const std::string& method, const nlohmann::json& para
 bool LspConnection::Fill(double deadline) {
   if (ended_) return false;
   for (;;) {
-    int wait_ms = (int)((deadline - Now()) * 1000);
+    int wait_ms = (int)((deadline - MonotonicSeconds()) * 1000);
     if (wait_ms < 0) return false;
     struct pollfd fd = {from_, POLLIN, 0};
     int ready = poll(&fd, 1, wait_ms);
@@ -85,7 +75,7 @@ bool LspConnection::Fill(double deadline) {
 }
 
 nlohmann::json LspConnection::Receive(double timeout_seconds) {
-  double deadline = Now() + timeout_seconds;
+  double deadline = MonotonicSeconds() + timeout_seconds;
   static const std::string kPrefix = "Content-Length: ";
   for (;;) {
     size_t header_end = buffer_.find("\r\n\r\n");
@@ -113,7 +103,7 @@ nlohmann::json LspConnection::Receive(double timeout_seconds) {
 }
 
 bool LspConnection::Quiet(double seconds) {
-  double deadline = Now() + seconds;
+  double deadline = MonotonicSeconds() + seconds;
   while (Fill(deadline)) {
   }
   EXPECT_EQ("", buffer_) << "the server sent something";
@@ -122,12 +112,12 @@ bool LspConnection::Quiet(double seconds) {
 
 bool LspConnection::HasOutput(double seconds) {
   if (!buffer_.empty()) return true;
-  Fill(Now() + seconds);
+  Fill(MonotonicSeconds() + seconds);
   return !buffer_.empty();
 }
 
 bool LspConnection::OutputEnds(double timeout_seconds) {
-  double deadline = Now() + timeout_seconds;
+  double deadline = MonotonicSeconds() + timeout_seconds;
   while (Fill(deadline)) {
   }
   EXPECT_EQ("", buffer_) << "the server sent more";

@@ -51,9 +51,6 @@ class LspConnection {
   bool ended_ = false;
 };
 
-// The monotonic time in seconds.
-double MonotonicSeconds();
-
 // The frame of a message body, as a client writes it.
 std::string Frame(const std::string& body);
 

@@ -17,6 +17,7 @@
 #include "lsp_process.h"
 #include "project_tree.h"
 #include "random_project.h"
+#include "test_util.h"
 
 using nlohmann::json;
 

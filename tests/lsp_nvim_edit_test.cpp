@@ -14,12 +14,12 @@ namespace {
 
 class LspNeovimEditTest : public ProjectTree, public testing::WithParamInterface<bool> {};
 
-const char kEnglish[] = "[menu_start]\nStart\n\n[menu_quit]\nQuit\n";
+const char kMenuEnglish[] = "[menu_start]\nStart\n\n[menu_quit]\nQuit\n";
 const char kGerman[] = "[menu_quit]\nBeenden\n";
 
 TEST_P(LspNeovimEditTest, CodeActionsAndRenameAreAppliedToTheBuffers) {
   if (system("command -v nvim >/dev/null 2>&1") != 0) GTEST_SKIP() << "nvim is not installed";
-  Write("locales/en.txt", kEnglish);
+  Write("locales/en.txt", kMenuEnglish);
   Write("locales/de.txt", kGerman);
   Write("src/main.c",
         "int main(void) {\n"
@@ -47,7 +47,7 @@ TEST_P(LspNeovimEditTest, CodeActionsAndRenameAreAppliedToTheBuffers) {
       "  GetLocaleText(\"menu_quit\");\n"
       "}\n",
       ReadFile(out + "/actions.main.c"));
-  const std::string english = std::string(kEnglish) + "[menu_help]\nHelp\n";
+  const std::string english = std::string(kMenuEnglish) + "[menu_help]\nHelp\n";
   EXPECT_EQ(english, ReadFile(out + "/actions.en.txt"));
 
   // The translation as fix --add-missing --write makes it from the same files.

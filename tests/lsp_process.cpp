@@ -11,12 +11,6 @@
 #include "lsp_client.h"
 #include "test_util.h"
 
-namespace {
-
-double Now() { return MonotonicSeconds(); }
-
-}  // namespace
-
 LspProcess::LspProcess(const std::string& dir, const std::vector<std::string>& args) {
   int to[2], from[2];
   if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) abort();
@@ -51,12 +45,12 @@ LspProcess::~LspProcess() {
 }
 
 int LspProcess::Wait(double timeout_seconds) {
-  double deadline = Now() + timeout_seconds;
+  double deadline = MonotonicSeconds() + timeout_seconds;
   int status;
   for (;;) {
     pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) break;
-    if (Now() > deadline) {
+    if (MonotonicSeconds() > deadline) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
       pid_ = -1;
@@ -181,9 +175,9 @@ std::vector<std::string> LspSession::DiagnosticLines(const std::string& path) co
 }
 
 bool LspSession::WaitFor(const std::function<bool()>& done, double seconds) {
-  const double deadline = Now() + seconds;
+  const double deadline = MonotonicSeconds() + seconds;
   while (!done()) {
-    const double left = deadline - Now();
+    const double left = deadline - MonotonicSeconds();
     if (left <= 0) return false;
     Pump(std::min(left, 0.05));
   }

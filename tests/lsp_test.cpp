@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "lsp_client.h"
+#include "test_util.h"
 #include "lsp_process.h"
 #include "project_tree.h"
 
 using nlohmann::json;
 
 namespace {
-
-double Now() { return MonotonicSeconds(); }
 
 // The error answer to the request `id`.
 json Error(const json& id, int code) {
@@ -85,7 +84,7 @@ class LspTest : public ProjectTree {
 
   // Waits until the server's log holds `text`; false after `seconds`.
   bool LogShows(LspProcess& server, const std::string& text, double seconds = 5) {
-    for (double end = Now() + seconds; Now() < end; usleep(10000))
+    for (double end = MonotonicSeconds() + seconds; MonotonicSeconds() < end; usleep(10000))
       if (server.Stderr().find(text) != std::string::npos) return true;
     return false;
   }

@@ -50,12 +50,6 @@ BlockedFifoWriter::~BlockedFifoWriter() {
   waitpid(pid_, &status, 0);
 }
 
-static double Now() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
 RunResult ProjectTree::Run(double limit_seconds, bool unprivileged) const {
   RunResult test = RunTool(root_, limit_seconds, unprivileged);
   if (!test.timed_out) {
@@ -86,7 +80,7 @@ RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
   std::vector<std::string> args = wrapper;
   args.push_back(binary);
   for (const auto& a : tool_args) args.push_back(a);
-  double start = Now();
+  double start = MonotonicSeconds();
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
@@ -119,7 +113,7 @@ RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
   for (;;) {
     pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
-    if (Now() - start > limit_seconds) {
+    if (MonotonicSeconds() - start > limit_seconds) {
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
       result.timed_out = true;
@@ -127,7 +121,7 @@ RunResult Run(const std::string& dir, double limit_seconds, bool unprivileged,
     }
     usleep(2000);
   }
-  result.seconds = Now() - start;
+  result.seconds = MonotonicSeconds() - start;
   result.max_rss_kb = usage.ru_maxrss;
   if (!result.timed_out && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.out = ReadFile(out_path);

@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "project_tree.h"
+#include "roundtrip_tools.h"
 #include "test_util.h"
 
 namespace {
-
-const char kPython[] = "/usr/bin/python3";
-const char kEditScript[] = LOCALE_KEYS_SOURCE_DIR "/tests/roundtrip_edit.py";
 
 // A locale file as the model knows it.
 struct Entry {

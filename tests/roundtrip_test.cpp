@@ -18,12 +18,11 @@
 
 #include "git_repo.h"
 #include "project_tree.h"
+#include "roundtrip_tools.h"
 #include "test_util.h"
 
 namespace {
 
-const char kPython[] = "/usr/bin/python3";
-const char kEditScript[] = LOCALE_KEYS_SOURCE_DIR "/tests/roundtrip_edit.py";
 const char kSchemas[] = "/usr/share/php/Symfony/Component/Translation/Resources/schemas";
 
 bool Have(const std::string& command) {

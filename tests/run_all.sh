@@ -31,9 +31,12 @@ step() {
       echo "== optimised build: configure"
       # Line tables only (-g1) in every tree of the suite: enough for the
       # sanitizers' and debuggers' stack traces, and far quicker to compile.
+      # This tree compiles one file at a time, as a default build does, so
+      # that a file that does not include what it uses fails here; the
+      # other trees are unity builds (a few files to a unit: each header
+      # is read far less often), which compile in some 40% less time.
       cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ;;
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ;;
     plain)
       echo "== optimised build"
       bash tests/build_tree.sh build
@@ -45,7 +48,7 @@ step() {
     asan)
       echo "== sanitizer build (ASan + UBSan)"
       cmake -S . -B build-asan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-        -DLOCALE_KEYS_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+        -DLOCALE_KEYS_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON
       bash tests/build_tree.sh build-asan
       no_make ctest --test-dir build-asan --output-on-failure -j "$jobs" ;;
     tsan)
@@ -54,7 +57,7 @@ step() {
       # compiles in much less time than at -O2 with full debug information.
       cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLOCALE_KEYS_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+        -DCMAKE_UNITY_BUILD=ON
       bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
       TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*:TestRun*'
       TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*:LspSession*:ProjectView*' ;;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The monotonic time in seconds.
+double MonotonicSeconds();
+
 // Makes a new empty directory under $TMPDIR (or /tmp) and returns its path.
 std::string MakeTempDir();
 

@@ -9,7 +9,7 @@ namespace locale_keys {
 
 namespace {
 
-ExportOptions parsed;
+ExportOptions export_options;
 
 // The formats by the names --format takes.
 const std::map<std::string, ExportFormat> kExportFormats = {
@@ -25,12 +25,12 @@ CLI::App* add_export_command(CLI::App* app, CommandLine* line) {
   add_format_option(command, line, {"po", "xliff", "xliff2"}, "po",
                     "po: gettext PO files and locale_keys.pot (default); xliff: XLIFF 1.2; "
                     "xliff2: XLIFF 2.0");
-  command->add_option("-o", parsed.out_dir,
+  command->add_option("-o", export_options.out_dir,
                       "Directory to write the files to, made when missing (default: the project root)")
       ->type_name("DIR");
-  command->add_flag("--no-location", [](int64_t) { parsed.locations = false; },
+  command->add_flag("--no-location", [](int64_t) { export_options.locations = false; },
                     "Leave out the call sites (#: references in PO, location notes in XLIFF)");
-  command->add_option("LANG", parsed.languages,
+  command->add_option("LANG", export_options.languages,
                       "Translations to export, by file name without .txt (default: all)");
   command->footer(
       "Default format: po.\n"
@@ -46,14 +46,14 @@ ViewRequest export_needs(const CommandLine&) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
   request.call_sites = true;  // also tells which keys are formats
-  if (!parsed.locations) request.call_sites_wanted = SitesWanted::kFormatKeys;
+  if (!export_options.locations) request.call_sites_wanted = SitesWanted::kFormatKeys;
   request.history = true;  // outdated translations are exported as needing review
-  request.threads = parsed.threads;
+  request.threads = export_options.threads;
   return request;
 }
 
 int run_export_command(const CommandLine& line, const ProjectView* view) {
-  ExportOptions options = parsed;
+  ExportOptions options = export_options;
   options.format = kExportFormats.at(line.format);
   return run_export(*view, options);
 }

@@ -16,7 +16,7 @@
 namespace locale_keys {
 namespace {
 
-const char kEnglish[] = "[greeting]\nHello\n[farewell]\nGoodbye\n";
+const char kTwoKeysEnglish[] = "[greeting]\nHello\n[farewell]\nGoodbye\n";
 const char kGerman[] = "[greeting]\nHallo\n[farewell]\nAuf Wiedersehen\n";
 
 // One outdated entry on one line: key, line, the English change (commit or
@@ -68,7 +68,7 @@ class HistoryTest : public ProjectDir {
 
   // Commits the first versions of English and German.
   std::string Start() {
-    repo_->Write("locales/en.txt", kEnglish);
+    repo_->Write("locales/en.txt", kTwoKeysEnglish);
     repo_->Write("locales/de.txt", kGerman);
     return repo_->Commit("Start");
   }
@@ -96,7 +96,7 @@ TEST_F(HistoryTest, EnglishChangedBackIsNoChange) {
   Start();
   repo_->Write("locales/en.txt", "[greeting]\nHi\n[farewell]\nGoodbye\n");
   repo_->Commit("Hi");
-  repo_->Write("locales/en.txt", kEnglish);
+  repo_->Write("locales/en.txt", kTwoKeysEnglish);
   repo_->Commit("Hello again");
   EXPECT_EQ("", Judge());
   // Another change: named by itself, with the text before it, while the
@@ -171,7 +171,7 @@ TEST_F(HistoryTest, KeyTranslatedBeforeEnglishHadIt) {
   repo_->Write("locales/en.txt", "[farewell]\nGoodbye\n");
   repo_->Write("locales/de.txt", kGerman);
   repo_->Commit("German first");
-  repo_->Write("locales/en.txt", kEnglish);
+  repo_->Write("locales/en.txt", kTwoKeysEnglish);
   std::string added = repo_->Commit("English greets");
   EXPECT_EQ("greeting:1 " + added + " " + GitRepo::DateOf(2) + " old - from - now \"Hello\"\n",
             Judge());
@@ -190,7 +190,7 @@ TEST_F(HistoryTest, SideBranchChangesCountAtTheirMerge) {
 }
 
 TEST_F(HistoryTest, RenamedFilesAreFollowed) {
-  repo_->Write("locales/en.txt", kEnglish);
+  repo_->Write("locales/en.txt", kTwoKeysEnglish);
   repo_->Write("locales/german.txt", kGerman);
   repo_->Commit("Start");
   repo_->Write("locales/en.txt", "[greeting]\nHello there\n[farewell]\nGoodbye\n");
@@ -201,7 +201,7 @@ TEST_F(HistoryTest, RenamedFilesAreFollowed) {
 }
 
 TEST_F(HistoryTest, FilesMovedIntoLocalesAreFollowed) {
-  repo_->Write("lang/en.txt", kEnglish);
+  repo_->Write("lang/en.txt", kTwoKeysEnglish);
   repo_->Write("lang/de.txt", kGerman);
   repo_->Commit("Start");
   repo_->Write("lang/en.txt", "[greeting]\nHello there\n[farewell]\nGoodbye\n");
@@ -234,7 +234,7 @@ TEST_F(HistoryTest, ShallowCloneTellsOnlyWhatItHolds) {
 }
 
 TEST_F(HistoryTest, NoCommitYet) {
-  repo_->Write("locales/en.txt", kEnglish);
+  repo_->Write("locales/en.txt", kTwoKeysEnglish);
   repo_->Write("locales/de.txt", kGerman);
   EXPECT_EQ("", Judge());
 }

@@ -8,7 +8,7 @@ namespace locale_keys {
 
 namespace {
 
-ImportOptions parsed;
+ImportOptions import_options;
 
 }  // namespace
 
@@ -18,11 +18,11 @@ CLI::App* add_import_command(CLI::App* app, CommandLine* line) {
                 "print the changes as a unified diff");
   add_dir_option(command, line,
                  "Project root (default: the working directory); FILEs are relative to it");
-  command->add_flag("--write", parsed.write,
+  command->add_flag("--write", import_options.write,
                     "Make the changes (default: print them as a unified diff, exit 1 if there are any)");
-  command->add_flag("--include-fuzzy", parsed.include_fuzzy,
+  command->add_flag("--include-fuzzy", import_options.include_fuzzy,
                     "Also take texts marked fuzzy, or not yet translated or final in XLIFF");
-  command->add_option("FILE", parsed.files, "PO or XLIFF files to import")->required();
+  command->add_option("FILE", import_options.files, "PO or XLIFF files to import")->required();
   command->footer(
       "Exit status:\n"
       "  0  without --write: nothing to change; with --write: the changes are made\n"
@@ -39,7 +39,7 @@ ViewRequest import_needs(const CommandLine&) {
 }
 
 int run_import_command(const CommandLine&, const ProjectView* view) {
-  return run_import(*view, parsed);
+  return run_import(*view, import_options);
 }
 
 }  // namespace locale_keys

@@ -39,10 +39,10 @@ class CodeActionsTest : public LspWorkspace {
   }
 };
 
-const char kEnglish[] = "[menu_start]\nStart\n\n[menu_quit]\nQuit\n";
+const char kMenuEnglish[] = "[menu_start]\nStart\n\n[menu_quit]\nQuit\n";
 
 TEST_F(CodeActionsTest, AMissingKeyIsReplacedByTheSuggestionOrAddedToEnglish) {
-  Write("locales/en.txt", kEnglish);
+  Write("locales/en.txt", kMenuEnglish);
   // Columns in UTF-16: "é" is one unit, the emoji two.
   Write("src/main.c", "/* \xc3\xa9\xf0\x9f\x98\x80 */ GetLocaleText(\"menu_strat\");\n");
   Check();
@@ -66,7 +66,7 @@ TEST_F(CodeActionsTest, AMissingKeyIsReplacedByTheSuggestionOrAddedToEnglish) {
             {"src/main.c", "/* \xc3\xa9\xf0\x9f\x98\x80 */ GetLocaleText(\"menu_start\");\n"}}),
         Apply(actions[0]["edit"]));
     EXPECT_EQ((std::map<std::string, std::string>{
-                  {"locales/en.txt", std::string(kEnglish) + "[menu_strat]\n\n"}}),
+                  {"locales/en.txt", std::string(kMenuEnglish) + "[menu_strat]\n\n"}}),
               Apply(actions[1]["edit"]));
   }
   EXPECT_EQ(json::array(), Actions("src/main.c", 0, 0, 24));
@@ -101,7 +101,7 @@ TEST_F(CodeActionsTest, TheNewEnglishEntryGoesWhereFixWouldPutAKeyThatComesLast)
 }
 
 TEST_F(CodeActionsTest, KeysThatCannotBeHeadersGetNoEntry) {
-  Write("locales/en.txt", kEnglish);
+  Write("locales/en.txt", kMenuEnglish);
   Write("src/main.c", std::string("GetLocaleText(\"a]b\"); GetLocaleText(\"") +
                           std::string(130, 'k') + "\"); GetLocaleText(\"bad\xff\");\n");
   Check();
@@ -109,7 +109,7 @@ TEST_F(CodeActionsTest, KeysThatCannotBeHeadersGetNoEntry) {
 }
 
 TEST_F(CodeActionsTest, ActionsUseTheEditorsTextAndVersionAndNameTheClientsDiagnostics) {
-  Write("locales/en.txt", kEnglish);
+  Write("locales/en.txt", kMenuEnglish);
   Write("src/main.c", "int x;\n");
   Open("src/main.c", "x\nGetLocaleText(\"menu_qit\");\n", 7);
   Open("locales/en.txt", "[menu_quit]\nQuit\n", 3);
@@ -202,7 +202,7 @@ TEST_F(CodeActionsTest, NoKeysAreAddedWhereFixWouldRefuse) {
 }
 
 TEST_F(CodeActionsTest, MalformedParamsAreInvalid) {
-  Write("locales/en.txt", kEnglish);
+  Write("locales/en.txt", kMenuEnglish);
   Check();
   try {
     code_action_request(Requests(), At("src/main.c"), true);

@@ -17,8 +17,6 @@
 namespace locale_keys::lsp {
 namespace {
 
-double Now() { return MonotonicSeconds(); }
-
 class FileWatcherTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -37,15 +35,15 @@ class FileWatcherTest : public testing::Test {
   // The changes delivered until they are `expected` or `seconds` pass.
   std::set<std::string> Changes(const std::set<std::string>& expected, double seconds = 2) {
     std::set<std::string> seen;
-    double start = Now();
-    while (seen != expected && Now() - start < seconds) {
-      int timeout = watcher_->due_in_ms(Now());
+    double start = MonotonicSeconds();
+    while (seen != expected && MonotonicSeconds() - start < seconds) {
+      int timeout = watcher_->due_in_ms(MonotonicSeconds());
       struct pollfd fd = {watcher_->fd(), POLLIN, 0};
       int ready = poll(&fd, 1, timeout < 0 || timeout > 50 ? 50 : timeout);
-      if (ready > 0) watcher_->read_events(Now());
-      for (const std::string& path : watcher_->take_changes(Now())) seen.insert(path);
+      if (ready > 0) watcher_->read_events(MonotonicSeconds());
+      for (const std::string& path : watcher_->take_changes(MonotonicSeconds())) seen.insert(path);
     }
-    latency_ = Now() - start;
+    latency_ = MonotonicSeconds() - start;
     return seen;
   }
 
@@ -150,14 +148,14 @@ TEST_F(FileWatcherTest, ABurstOfEventsComesAsOneBatch) {
   Start();
   int batches = 0;
   std::set<std::string> seen;
-  double start = Now(), first = 0;
-  for (int i = 0; Now() - start < 0.6; i++) {
+  double start = MonotonicSeconds(), first = 0;
+  for (int i = 0; MonotonicSeconds() - start < 0.6; i++) {
     WriteFile(P("src/a.c"), std::to_string(i));
     WriteFile(P("src/b" + std::to_string(i % 3) + ".c"), "x");
     usleep(1000);
-    watcher_->read_events(Now());
-    std::vector<std::string> batch = watcher_->take_changes(Now());
-    if (!batch.empty() && batches++ == 0) first = Now() - start;
+    watcher_->read_events(MonotonicSeconds());
+    std::vector<std::string> batch = watcher_->take_changes(MonotonicSeconds());
+    if (!batch.empty() && batches++ == 0) first = MonotonicSeconds() - start;
     seen.insert(batch.begin(), batch.end());
   }
   // The burst lasts longer than the longest wait: one batch came within it.

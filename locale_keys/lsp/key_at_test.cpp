@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "lsp_encodings.h"
+
 namespace locale_keys::lsp {
 namespace {
 
 using namespace std::string_literals;
-
-const PositionEncoding kUtf16 = PositionEncoding::kUtf16;
 
 std::string Text(const Range& r) {
   return std::to_string(r.start.line) + ":" + std::to_string(r.start.character) + "-" +

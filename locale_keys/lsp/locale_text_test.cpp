@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "lsp_encodings.h"
+
 namespace locale_keys::lsp {
 namespace {
-
-const PositionEncoding kUtf16 = PositionEncoding::kUtf16;
 
 LocaleText Make(const std::string& bytes, PositionEncoding encoding = kUtf16) {
   LocaleDocument doc;

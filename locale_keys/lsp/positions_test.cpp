@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
+#include "lsp_encodings.h"
+
 namespace locale_keys::lsp {
 namespace {
-
-const PositionEncoding kUtf16 = PositionEncoding::kUtf16, kUtf8 = PositionEncoding::kUtf8;
 
 TEST(LspPositionsTest, OffsetsOfPositions) {
   // Line 0: "aé😀b" (a 1, é 2, emoji 4 bytes and 2 UTF-16 units), CRLF;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
 #include "exit_status.h"
 #include "lsp/json_text.h"
 #include "lsp/project_root.h"
@@ -26,12 +27,6 @@ namespace locale_keys::lsp {
 using nlohmann::json;
 
 namespace {
-
-double monotonic_seconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
 
 // The member of `value` at `path`, or nullptr where one is missing.
 const json* member(const json& value, std::initializer_list<const char*> path) {

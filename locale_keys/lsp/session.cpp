@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "base/clock.h"
 #include "locale_keys_core/locale_format.h"
 #include "lsp/code_actions.h"
 #include "lsp/completion.h"
@@ -23,12 +24,6 @@ namespace locale_keys::lsp {
 using nlohmann::json;
 
 namespace {
-
-double monotonic_seconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
 
 uint64_t fnv1a64(const std::string& text) {
   uint64_t hash = 14695981039346656037ull;

@@ -8,13 +8,12 @@
 
 #include "project/project_view.h"
 #include "project_dir.h"
+#include "lsp_encodings.h"
 
 namespace locale_keys::lsp {
 namespace {
 
 using namespace std::string_literals;
-
-const PositionEncoding kUtf16 = PositionEncoding::kUtf16, kUtf8 = PositionEncoding::kUtf8;
 
 class SourceFileTest : public ProjectDir {
  protected:

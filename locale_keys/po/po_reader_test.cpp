@@ -21,11 +21,11 @@ class PoReaderTest : public ProjectDir {
   std::string dir_;
 };
 
-const char kHeader[] =
+const char kGermanHeader[] =
     "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
 
 TEST_F(PoReaderTest, MessagesWithTheirLines) {
-  std::string path = Put("de.po", std::string(kHeader) +
+  std::string path = Put("de.po", std::string(kGermanHeader) +
                                       "\n#: src/a.c:1\nmsgctxt \"a\"\nmsgid \"\"\n\"A\\n\"\n\"two\"\nmsgstr \"\"\n"
                                       "\"Ä\\n\"\n\"zwei\"\n"
                                       "\n#, fuzzy\n#| msgid \"old\"\nmsgctxt \"b\"\nmsgid \"B\"\nmsgstr \"Be\"\n"
@@ -64,11 +64,11 @@ TEST_F(PoReaderTest, OtherCharsetsConvertedToUtf8) {
 
 TEST_F(PoReaderTest, Errors) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {std::string(kHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"unterminated\n",
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"unterminated\n",
        "%P:9: end-of-line within string"},
-      {std::string(kHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"x\"\n\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"y\"\n",
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"x\"\n\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"y\"\n",
        "%P:11: duplicate message definition"},
-      {std::string(kHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgid_plural \"As\"\nmsgstr[0] \"x\"\n",
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgid_plural \"As\"\nmsgstr[0] \"x\"\n",
        "%P:9: message [a] has plural forms, which locale files do not"},
       {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH\\n\"\n", "%P: its charset (NO-SUCH) is unknown here"},
       {"<?xml version=\"1.0\"?>\n", "%P:1: syntax error"},
