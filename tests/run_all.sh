@@ -31,11 +31,13 @@ step() {
       echo "== optimised build: configure"
       # Line tables only (-g1) in every tree of the suite: enough for the
       # sanitizers' and debuggers' stack traces, and far quicker to compile.
-      # This tree compiles one file at a time, as a default build does, so
-      # that a file that does not include what it uses fails here; the
-      # other trees are unity builds (a few files to a unit: each header
-      # is read far less often), which compile in some 40% less time.
+      # Unity builds (a few files to a unit: each header is read far less
+      # often) compile in some 40% less time: the test programs here, and
+      # everything in the other trees. The libraries and programs this tree
+      # builds compile one file at a time, as a default build does, so that
+      # a file of the tool that does not include what it uses fails here.
       cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DLOCALE_KEYS_UNITY_TESTS=ON \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ;;
     plain)
       echo "== optimised build"

@@ -24,9 +24,6 @@ using nlohmann::json;
 
 namespace {
 
-// No keys: the calls are looked up in English's text as it is now.
-const key_set kNoKeys{};
-
 bool is_utf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const size_t n = utf8_sequence_length(text, i);
@@ -129,7 +126,7 @@ void source_fixes(const Requests& requests, const FileText& file, const Range& r
                                                    english.keys.begin() + (long)loaded);
   KeySuggester suggester(english.keys);
   std::set<std::string> offered;  // keys already offered for English
-  for (const SourceCall& call : find_source_calls(file.text, kNoKeys, requests.encoding())) {
+  for (const SourceCall& call : find_source_calls(file.text, requests.encoding())) {
     if (!touches(call.key_range, range) || in_english.count(call.key)) continue;
     // The diagnostic as the client has it, else as lint makes it.
     Finding finding = make_finding(Rule::kMissingEnglishKey, file.path, 0, 0, call.key);

@@ -12,9 +12,6 @@ namespace locale_keys::lsp {
 
 namespace {
 
-// No keys: where only the calls' places matter.
-const key_set kNoKeys{};
-
 bool contains(const Range& range, Position pos) {
   return pos.line == range.start.line && pos.line == range.end.line &&
          range.start.character <= pos.character && pos.character <= range.end.character;
@@ -46,7 +43,7 @@ std::vector<HeaderAt> headers_of(const std::string& text, PositionEncoding encod
 std::optional<KeyAt> key_at(const std::string& text, Position pos, bool locale_file,
                             PositionEncoding encoding) {
   if (!locale_file) {
-    for (const SourceCall& call : find_source_calls(text, kNoKeys, encoding))
+    for (const SourceCall& call : find_source_calls(text, encoding))
       if (contains(call.key_range, pos)) return KeyAt{call.key, call.key_range, true};
     return std::nullopt;
   }
@@ -76,7 +73,7 @@ std::optional<TypedKey> typed_key(const std::string& text, Position pos, Positio
   const size_t line_start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;
   const std::string probe = text.substr(line_start, at - line_start) + '"';
   std::optional<TypedKey> typed;
-  for (const SourceCall& call : find_source_calls(probe, kNoKeys, PositionEncoding::kUtf8)) {
+  for (const SourceCall& call : find_source_calls(probe, PositionEncoding::kUtf8)) {
     if (call.key_end != probe.size() - 1) continue;
     TypedKey t;
     t.prefix = probe.substr(call.key_begin, call.key_end - call.key_begin);

@@ -21,9 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-// No keys: only the calls' keys and places matter.
-const key_set kNoKeys{};
-
 // The translations now: those in "locales" and those open.
 std::vector<std::string> translation_paths(const Requests& requests) {
   std::set<std::string> paths;
@@ -96,7 +93,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
     std::optional<FileText> file = requests.file(path);
     if (!file) continue;
     std::vector<TextEdit> edits;
-    for (const SourceCall& call : find_source_calls(file->text, kNoKeys, encoding))
+    for (const SourceCall& call : find_source_calls(file->text, encoding))
       if (call.key == key->key) edits.push_back({call.key_range, name});
     edit.add(*file, edits);
   }

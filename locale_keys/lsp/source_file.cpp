@@ -167,4 +167,9 @@ std::vector<SourceCall> find_source_calls(const std::string& bytes, const key_se
   return calls;
 }
 
+std::vector<SourceCall> find_source_calls(const std::string& bytes, PositionEncoding encoding) {
+  static const key_set no_keys{};
+  return find_source_calls(bytes, no_keys, encoding);
+}
+
 }  // namespace locale_keys::lsp

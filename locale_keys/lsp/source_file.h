@@ -67,6 +67,10 @@ struct SourceCall {
 std::vector<SourceCall> find_source_calls(const std::string& bytes, const key_set& english,
                                           PositionEncoding encoding);
 
+// Every locale call in `bytes`, in order of position, where only the calls'
+// keys and places matter (no slot: each is -1).
+std::vector<SourceCall> find_source_calls(const std::string& bytes, PositionEncoding encoding);
+
 // The English slot of `key` (cut to the test's key length), or -1.
 int english_slot(const key_set& english, const std::string& key);
 

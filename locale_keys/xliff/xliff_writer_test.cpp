@@ -5,7 +5,7 @@
 namespace locale_keys {
 namespace {
 
-const std::vector<SourceMessage> kMessages = {
+const std::vector<SourceMessage> kSourceMessages = {
     {"menu start", "Start <now> & \"go\"\r", {"src/a.c:3"}, FormatFlag::kNone},
     {"two", "A\n\tB", {}, FormatFlag::kNone},
 };
@@ -28,7 +28,7 @@ TEST(XliffWriterTest, Version12) {
       "        <target state=\"needs-translation\"></target>\n"
       "      </trans-unit>\n"
       "    </body>\n  </file>\n</xliff>\n",
-      XliffWriter(kMessages, XliffVersion::k12).write(kCatalog));
+      XliffWriter(kSourceMessages, XliffVersion::k12).write(kCatalog));
 }
 
 TEST(XliffWriterTest, Version20) {
@@ -45,7 +45,7 @@ TEST(XliffWriterTest, Version20) {
       "    <unit id=\"two\" name=\"two\" xml:space=\"preserve\">\n"
       "      <segment state=\"initial\">\n        <source>A\n\tB</source>\n      </segment>\n    </unit>\n"
       "  </file>\n</xliff>\n",
-      XliffWriter(kMessages, XliffVersion::k20).write(kCatalog));
+      XliffWriter(kSourceMessages, XliffVersion::k20).write(kCatalog));
 }
 
 TEST(XliffWriterTest, OutdatedTargetsNeedReview) {
@@ -53,7 +53,7 @@ TEST(XliffWriterTest, OutdatedTargetsNeedReview) {
   // before English had the key.
   const TargetCatalog outdated{
       "de", "locales/de.txt", {"Starten", "A\nB"}, {}, {{0, "Start <it>"}, {1, std::nullopt}}};
-  const std::string v12 = XliffWriter(kMessages, XliffVersion::k12).write(outdated);
+  const std::string v12 = XliffWriter(kSourceMessages, XliffVersion::k12).write(outdated);
   EXPECT_NE(std::string::npos,
             v12.find("        <target state=\"needs-review-translation\">Starten</target>\n"
                      "        <note from=\"locale_keys\">Outdated: the translation was made for an "
@@ -65,7 +65,7 @@ TEST(XliffWriterTest, OutdatedTargetsNeedReview) {
                      "        <note from=\"locale_keys\">Outdated: the translation was made before "
                      "English had this key</note>\n      </trans-unit>\n"))
       << v12;
-  const std::string v20 = XliffWriter(kMessages, XliffVersion::k20).write(outdated);
+  const std::string v20 = XliffWriter(kSourceMessages, XliffVersion::k20).write(outdated);
   EXPECT_NE(std::string::npos,
             v20.find("      <notes>\n        <note category=\"location\">src/a.c:3</note>\n"
                      "        <note category=\"outdated\" appliesTo=\"target\">Outdated: the "
