@@ -128,7 +128,7 @@ std::unordered_map<std::string_view, Incoming> check_texts(const TextChecks& che
 
 }  // namespace
 
-int run_import(const ProjectView& view, const ImportOptions& options) {
+int run_import(const ProjectView& view, const ImportOptions& options, FileReads* reads) {
   std::vector<std::string> refusals, warnings;
   auto refuse = [&] {
     for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to import: %s\n", r.c_str());
@@ -155,7 +155,7 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
   const std::set<std::string> listed = index_languages(index ? *index : "");
 
   // Every file read; each catalog given to its translation.
-  std::vector<ReadResult> read = read_translator_files(options.files, 0);
+  std::vector<ReadResult> read = reads->results();
   std::vector<Note> notes;  // of the files and catalogs, then of the texts
   std::map<std::string, Target> targets;  // by translation name
   for (size_t f = 0; f < options.files.size(); f++) {
