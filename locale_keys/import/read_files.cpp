@@ -172,14 +172,16 @@ void FileReads::reap() {
 
 std::vector<ReadResult> FileReads::results() {
   std::vector<ReadResult> results(paths_.size());
-  std::vector<bool> done(paths_.size(), false);
+  std::vector<char> done(paths_.size(), false);  // one byte each: set on the threads
   if (children_.size() == count_ && count_ > 1) {
-    for (size_t k = 0; k < count_; k++) {
+    // Each child's pipe read and its results taken on a thread of its own,
+    // as they come: no child waits for the parent to be done with another.
+    parallel_for(count_, (int)count_, [&](size_t k) {
       std::string bytes = read_all(pipes_[k]);
       size_t at = 0;
       for (size_t i = k; i < paths_.size(); i += count_)
         if (decode_result(bytes, &at, &results[i])) done[i] = true;
-    }
+    });
   }
   reap();
   // What no child gave (none started, or one failed) is read here.
