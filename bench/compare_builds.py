@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Compares two builds of the tools, run for run: locale_keys_test and every
 command of locale_keys that reads a project (check, lint, stats, fix, export,
-import, in each format), on the same trees, byte for byte: standard output,
-standard error, exit status, and the files fix --write and export write.
+import, in each format; export also a second time into the same directory,
+import of PO and of XLIFF 2.0 files), on the same trees, byte for byte:
+standard output, standard error, exit status, and the files fix --write and
+export write.
 
 Usage: compare_builds.py BEFORE_BUILD AFTER_BUILD [options] [TREE ...]
   --corpus DIR     also make a tree of each file of the fuzz corpus in DIR
@@ -81,6 +83,7 @@ class Comparison:
                 self.each(tree, f"export --format={fmt} {' '.join(extra)}",
                           lambda b, fmt=fmt, extra=extra: self.export(b, tree, fmt, extra))
         self.each(tree, "import", lambda b: self.import_back(b, tree))
+        self.each(tree, "import (XLIFF 2.0)", lambda b: self.import_xliff(b, tree))
         if write:
             for actions in (["--add-missing", "--remove-unused", "--remove-stale"], ["--add-missing"]):
                 self.each(tree, "fix --write " + " ".join(actions),
@@ -89,9 +92,16 @@ class Comparison:
     def export(self, build, tree, fmt, extra):
         out = os.path.join(self.work, "export")
         shutil.rmtree(out, ignore_errors=True)
-        result = run([os.path.join(build, "locale_keys"), "export", "-C", tree, "-o", out,
-                      "--format=" + fmt] + extra)
-        return result, snapshot(out) if os.path.isdir(out) else None
+        command = [os.path.join(build, "locale_keys"), "export", "-C", tree, "-o", out, "--format=" + fmt] + extra
+        result = run(command)
+        first = snapshot(out) if os.path.isdir(out) else None
+        # Again into the same directory, one file of it changed: what is
+        # there already counts for nothing but its bytes.
+        for name in sorted(first or {})[:1]:
+            with open(os.path.join(out, name), "ab") as f:
+                f.write(b"\n")
+        again = run(command)
+        return result, first, again, snapshot(out) if os.path.isdir(out) else None
 
     def import_back(self, build, tree):
         # The tree's own translations exported by the build before, one text
@@ -99,9 +109,7 @@ class Comparison:
         out = os.path.join(self.work, "import", tree.strip("/").replace("/", "_"))
         if not os.path.isdir(out):
             run([os.path.join(self.builds["before"], "locale_keys"), "export", "-C", tree, "-o", out])
-        if not os.path.isdir(out):
-            return None
-            for name in sorted(os.listdir(out)):
+            for name in sorted(os.listdir(out)) if os.path.isdir(out) else []:
                 path = os.path.join(out, name)
                 with open(path, "rb") as f:
                     text = f.read()
@@ -110,7 +118,29 @@ class Comparison:
                     text = text[:at] + b'msgstr "changed ' + text[at + 8:]
                 with open(path, "wb") as f:
                     f.write(text)
+        if not os.path.isdir(out):
+            return None
         files = [os.path.join(out, n) for n in sorted(os.listdir(out)) if n.endswith(".po")]
+        if not files:
+            return None
+        return run([os.path.join(build, "locale_keys"), "import", "-C", tree] + files)
+
+    def import_xliff(self, build, tree):
+        # The same for XLIFF 2.0 files, one target changed in each.
+        out = os.path.join(self.work, "import-xliff", tree.strip("/").replace("/", "_"))
+        if not os.path.isdir(out):
+            run([os.path.join(self.builds["before"], "locale_keys"), "export", "-C", tree, "-o", out,
+                 "--format=xliff2", "--no-location"])
+            for name in sorted(os.listdir(out)) if os.path.isdir(out) else []:
+                path = os.path.join(out, name)
+                with open(path, "rb") as f:
+                    text = f.read()
+                at = text.rfind(b"<target>")
+                if at >= 0:
+                    text = text[:at] + b"<target>changed " + text[at + 8:]
+                with open(path, "wb") as f:
+                    f.write(text)
+        files = [os.path.join(out, n) for n in sorted(os.listdir(out))] if os.path.isdir(out) else []
         if not files:
             return None
         return run([os.path.join(build, "locale_keys"), "import", "-C", tree] + files)
@@ -225,6 +255,7 @@ def main():
     parser.add_argument("--work", default="/tmp/lk-compare")
     args = parser.parse_args()
     shutil.rmtree(os.path.join(args.work, "import"), ignore_errors=True)
+    shutil.rmtree(os.path.join(args.work, "import-xliff"), ignore_errors=True)
     os.makedirs(args.work, exist_ok=True)
     comparison = Comparison(os.path.abspath(args.before), os.path.abspath(args.after), args.work)
     trees = [(os.path.abspath(t), True) for t in args.trees]

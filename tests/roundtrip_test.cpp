@@ -4,7 +4,9 @@
 // whose tool is missing is skipped.
 #include <stdio.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -370,6 +372,41 @@ TEST_F(RoundTripTest, NoLocation) {
       EXPECT_NE(std::string::npos, text.find("#, c-format\nmsgctxt \"a\"\n"));
     }
   }
+}
+
+// A file that holds what export would write is left as it is (its time
+// kept); one whose bytes differ, and a link in a file's place, are written
+// anew as the first time.
+TEST_F(RoundTripTest, ExportAgainKeepsFilesThatHoldItsBytes) {
+  CopyExample();
+  const std::string said = "out/de.po: 28 of 28 messages translated\nout/fr.po: 28 of 28 messages translated\n"
+                           "out/locale_keys.pot: 28 messages\n";
+  EXPECT_RUN(Export({}), "", said, 0);
+  const std::string de = ReadFile(Path("out/de.po")), fr = ReadFile(Path("out/fr.po"));
+  const std::string pot = ReadFile(Path("out/locale_keys.pot"));
+  Write("out/fr.po", fr + "\n");
+  Write("elsewhere.pot", pot);
+  ASSERT_EQ(0, unlink(Path("out/locale_keys.pot").c_str()));
+  ASSERT_EQ(0, symlink("../elsewhere.pot", Path("out/locale_keys.pot").c_str()));
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const char* file : {"out/de.po", "out/fr.po"})
+    ASSERT_EQ(0, utimensat(AT_FDCWD, Path(file).c_str(), old, 0));
+  struct stat before;
+  ASSERT_EQ(0, stat(Path("out/de.po").c_str(), &before));
+
+  EXPECT_RUN(Export({}), "", said, 0);
+  struct stat after, fr_after, pot_after;
+  ASSERT_EQ(0, stat(Path("out/de.po").c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(1000000000, after.st_mtim.tv_sec);
+  EXPECT_EQ(de, ReadFile(Path("out/de.po")));
+  ASSERT_EQ(0, stat(Path("out/fr.po").c_str(), &fr_after));
+  EXPECT_NE(1000000000, fr_after.st_mtim.tv_sec);
+  EXPECT_EQ(fr, ReadFile(Path("out/fr.po")));
+  ASSERT_EQ(0, lstat(Path("out/locale_keys.pot").c_str(), &pot_after));
+  EXPECT_TRUE(S_ISREG(pot_after.st_mode));
+  EXPECT_EQ(pot, ReadFile(Path("out/locale_keys.pot")));
+  EXPECT_EQ(pot, ReadFile(Path("elsewhere.pot")));
 }
 
 TEST_F(RoundTripTest, UsageErrors) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <unordered_set>
@@ -74,13 +75,21 @@ bool read_regular_file(const std::string& path, std::string* bytes) {
   bytes->clear();
   int fd = open_regular_file(AT_FDCWD, path.c_str(), 0, nullptr);
   if (fd < 0) return false;
-  char buffer[1 << 16];
+  // Read in place, into room for the size the file has now and a byte
+  // more (to see its end without growing); a file that grows meanwhile is
+  // read on to its end.
+  struct stat st;
+  size_t room = fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size + 1 : 1 << 16;
+  size_t size = 0;
+  bytes->resize(room);
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (size == bytes->size()) bytes->resize(bytes->size() * 2);
+    ssize_t n = read(fd, &(*bytes)[size], bytes->size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a read error ends input, as it does for the loader
-    bytes->append(buffer, (size_t)n);
+    size += (size_t)n;
   }
+  bytes->resize(size);
   close(fd);
   return true;
 }

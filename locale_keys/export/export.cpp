@@ -1,12 +1,16 @@
 #include "export/export.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -44,12 +48,36 @@ bool make_dirs(const std::string& dir, std::string* error) {
   return true;
 }
 
-// Writes a file of the export: replaced atomically where one is, created
-// where none is. The directory is flushed once, after the last file.
-bool write_output(const std::string& path, const std::string& bytes, std::string* error) {
+// Whether the file at `path` is a regular file of one name (no link) that
+// holds `bytes` already: left as it is then, flushed to disk should its
+// bytes not be there yet.
+bool holds_already(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0)
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+              (uint64_t)st.st_size == bytes.size();
+  char buffer[1 << 16];
+  for (size_t done = 0; same && done < bytes.size();) {
+    ssize_t n = read(fd, buffer, std::min(sizeof buffer, bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    same = n > 0 && memcmp(buffer, bytes.data() + done, (size_t)n) == 0;
+    done += n > 0 ? (size_t)n : 0;
+  }
+  same = same && fsync(fd) == 0;
+  close(fd);
+  return same;
+}
+
+// Writes a file of the export: replaced atomically where one is, created
+// where none is, and left as it is where it holds the bytes already (and
+// `may_keep`). The directory is flushed once, after the last file.
+bool write_output(const std::string& path, const std::string& bytes, bool may_keep, std::string* error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (may_keep && holds_already(path, bytes)) return true;
     return replace_file(path, bytes, error, system_write_calls(), DirectorySync::kByCaller);
+  }
   return create_file(path, bytes, error, system_write_calls(), DirectorySync::kByCaller);
 }
 
@@ -127,6 +155,9 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     return kExitFailed;
   }
   const std::string prefix = options.out_dir == "." ? "" : options.out_dir + "/";
+  // A file that holds what it would be given is kept, where a new one could
+  // be written beside it: so the outcome is the same as writing it.
+  const bool may_keep = access(options.out_dir.c_str(), W_OK | X_OK) == 0;
 
   // The call sites also tell which keys are formats, so they are collected
   // without locations too (the view may then have kept only that).
@@ -179,7 +210,7 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
       if (po && !catalog.obsolete.empty())
         job.summary += ", " + std::to_string(catalog.obsolete.size()) + " obsolete";
     }
-    if (!write_output(job.out_path, bytes, &job.error)) job.summary.clear();
+    if (!write_output(job.out_path, bytes, may_keep, &job.error)) job.summary.clear();
   });
   sync_directory(options.out_dir);  // every file written is renamed into it by now
 

@@ -1,14 +1,17 @@
 #include "import/import.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/parallel.h"
@@ -28,12 +31,22 @@ namespace {
 
 // A text for a translation, and where it came from.
 struct Incoming {
-  std::string text;
+  std::string* text = nullptr;        // the file's, moved out when planned
   const std::string* path = nullptr;  // the file, as given on the command line
   long long line = 0;
 
   // "de.po:12".
   std::string where() const { return *path + ":" + std::to_string(line); }
+};
+
+// A refusal or warning of the checks, where it arises: at a file (catalog
+// and text 0), a catalog of it (text 0), a text of that (from 1), or after
+// the file's texts (catalog SIZE_MAX). Sorted by that, they come in the
+// order the files and their texts were given.
+struct Note {
+  size_t file = 0, catalog = 0, text = 0;
+  bool refusal = false;
+  std::string message;
 };
 
 // One translation file to change.
@@ -43,18 +56,79 @@ struct Target {
   std::string write_path;  // the file written: a link's target inside the project
   bool exists = false;
   const TranslationView* translation = nullptr;  // the view's, where it exists
-  std::map<std::string, Incoming> texts;         // by key
-  LocaleDocument doc;                            // the document to change (empty for a new file)
+  // The catalogs with texts for it, in the order given: by file and catalog
+  // index.
+  std::vector<std::pair<size_t, size_t>> catalogs;
+  std::vector<Note> notes;                      // what checking its texts found
+  std::vector<std::pair<size_t, int>> fuzzy;    // fuzzy texts skipped, by file
+  LocaleDocument doc;                           // the document to change (empty for a new file)
   ImportPlan plan;
+};
+
+// What checking the texts needs of the project and the command line.
+struct TextChecks {
+  const ImportOptions& options;
+  const std::unordered_map<std::string, std::string>& english_text;
+  std::vector<ReadResult>& read;
 };
 
 std::string count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Checks the texts for `target` of every catalog that has them, in order;
+// returns the texts to put in by key (into the catalogs' own ImportedText).
+std::unordered_map<std::string_view, Incoming> check_texts(const TextChecks& checks, Target* target) {
+  std::unordered_map<std::string_view, Incoming> texts;
+  for (const auto& [f, c] : target->catalogs) {
+    const std::string& path = checks.options.files[f];
+    ImportedCatalog& catalog = checks.read[f].catalogs[c];
+    std::unordered_map<std::string_view, long long> seen;  // the keys of the catalog's texts
+    seen.reserve(catalog.texts.size());
+    if (texts.empty()) texts.reserve(catalog.texts.size());
+    int fuzzy = 0;
+    for (size_t i = 0; i < catalog.texts.size(); i++) {
+      ImportedText& t = catalog.texts[i];
+      auto where = [&] { return path + ":" + std::to_string(t.line); };
+      auto note = [&](bool refusal, std::string message) {
+        target->notes.push_back({f, c, i + 1, refusal, std::move(message)});
+      };
+      auto first = seen.emplace(t.key, t.line);
+      if (!first.second) {
+        note(true, where() + ": key [" + t.key + "] comes a second time (first at line " +
+                       std::to_string(first.first->second) + ")");
+        continue;
+      }
+      if (t.target.empty()) continue;
+      if (t.fuzzy && !checks.options.include_fuzzy) {
+        fuzzy++;
+        continue;
+      }
+      auto source = checks.english_text.find(t.key);
+      if (source == checks.english_text.end()) {
+        note(false, where() + ": warning: key [" + t.key + "] is not in English; skipped");
+        continue;
+      }
+      if (source->second != t.source)
+        note(false, where() + ": warning: the text of [" + t.key +
+                        "] was made for other English text than " + kEnglishPath + " has now");
+      std::string why = unholdable(t.target);
+      if (!why.empty()) {
+        note(true, where() + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
+        continue;
+      }
+      auto other = texts.emplace(t.key, Incoming{&t.target, &path, t.line});
+      if (!other.second && *other.first->second.text != t.target)
+        note(true, where() + ": key [" + t.key + "] has another text in " + other.first->second.where());
+    }
+    if (fuzzy > 0) target->fuzzy.emplace_back(f, fuzzy);
+  }
+  return texts;
+}
+
 }  // namespace
 
-int run_import(const ProjectView& view, const ImportOptions& options) {
+int run_import(const ProjectView& view, const ImportOptions& options, FileReads* reads) {
   std::vector<std::string> refusals, warnings;
   auto refuse = [&] {
     for (const std::string& r : refusals) fprintf(stderr, "locale_keys: refusing to import: %s\n", r.c_str());
@@ -80,22 +154,22 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
   const std::string* index = view.bytes(std::string(kLocalesDir) + "/index.txt", &scratch);
   const std::set<std::string> listed = index_languages(index ? *index : "");
 
-  // Every file read, every text checked.
-  std::vector<ReadResult> read = read_translator_files(options.files, 0);
+  // Every file read; each catalog given to its translation.
+  std::vector<ReadResult> read = reads->results();
+  std::vector<Note> notes;  // of the files and catalogs, then of the texts
   std::map<std::string, Target> targets;  // by translation name
   for (size_t f = 0; f < options.files.size(); f++) {
     const std::string& path = options.files[f];
-    std::vector<ImportedCatalog>& catalogs = read[f].catalogs;  // its texts are moved out
     if (!read[f].error.empty()) {
-      refusals.push_back(read[f].error);
+      notes.push_back({f, 0, 0, true, read[f].error});
       continue;
     }
-    int fuzzy = 0;
-    for (ImportedCatalog& catalog : catalogs) {
+    for (size_t c = 0; c < read[f].catalogs.size(); c++) {
+      const ImportedCatalog& catalog = read[f].catalogs[c];
       std::string language = catalog.language.empty() ? language_from_file_name(path) : catalog.language;
       LanguageTarget found = find_translation(language, existing, listed);
       if (!found.error.empty()) {
-        refusals.push_back(path + " " + found.error);
+        notes.push_back({f, c, 0, true, path + " " + found.error});
         continue;
       }
       Target& target = targets[found.name];
@@ -103,55 +177,21 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
       target.path = std::string(kLocalesDir) + "/" + found.name + ".txt";
       target.exists = found.exists;
       if (found.exists) target.translation = by_language.at(found.name);
-      std::unordered_map<std::string_view, long long> seen;  // the keys of the catalog's texts
-      seen.reserve(catalog.texts.size());
-      for (ImportedText& t : catalog.texts) {
-        auto where = [&] { return path + ":" + std::to_string(t.line); };
-        auto first = seen.emplace(t.key, t.line);
-        if (!first.second) {
-          refusals.push_back(where() + ": key [" + t.key + "] comes a second time (first at line " +
-                             std::to_string(first.first->second) + ")");
-          continue;
-        }
-        if (t.target.empty()) continue;
-        if (t.fuzzy && !options.include_fuzzy) {
-          fuzzy++;
-          continue;
-        }
-        auto source = english_text.find(t.key);
-        if (source == english_text.end()) {
-          warnings.push_back(where() + ": warning: key [" + t.key + "] is not in English; skipped");
-          continue;
-        }
-        if (source->second != t.source)
-          warnings.push_back(where() + ": warning: the text of [" + t.key +
-                             "] was made for other English text than " + kEnglishPath + " has now");
-        std::string why = unholdable(t.target);
-        if (!why.empty()) {
-          refusals.push_back(where() + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
-          continue;
-        }
-        auto other = target.texts.lower_bound(t.key);
-        if (other == target.texts.end() || other->first != t.key)
-          target.texts.emplace_hint(other, t.key, Incoming{std::move(t.target), &path, t.line});
-        else if (other->second.text != t.target)
-          refusals.push_back(where() + ": key [" + t.key + "] has another text in " + other->second.where());
-      }
+      target.catalogs.emplace_back(f, c);
     }
-    if (fuzzy > 0)
-      warnings.push_back(path + ": " + count(fuzzy, "fuzzy text", "fuzzy texts") +
-                         " skipped (--include-fuzzy imports them)");
   }
-  for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
-  // Every change planned and every file checked before any is written.
+  // Every text checked and every change planned, a translation per thread,
+  // before any file is checked and written.
   const std::string root = real_path(".");
   PlannedFiles planned;
   std::vector<Target*> changes, all;
   for (auto& [name, t] : targets) all.push_back(&t);
   std::vector<char> unreadable(all.size(), false);  // one byte each: set on the threads
+  const TextChecks checks{options, english_text, read};
   parallel_for(all.size(), 0, [&](size_t i) {
     Target& t = *all[i];
+    std::unordered_map<std::string_view, Incoming> incoming = check_texts(checks, &t);
     t.doc.path = t.path;
     if (t.exists) {
       if (!t.translation->readable) {
@@ -162,15 +202,37 @@ int run_import(const ProjectView& view, const ImportOptions& options) {
     }
     std::vector<NewText> texts;
     for (const std::string& key : english_keys) {
-      auto text = t.texts.find(key);
-      if (text != t.texts.end()) texts.push_back({key, std::move(text->second.text)});
+      auto text = incoming.find(key);
+      if (text != incoming.end()) texts.push_back({key, std::move(*text->second.text)});
     }
     t.plan = plan_import(t.doc, english_keys, texts);
     // What is no longer needed is freed here, on the threads: the texts,
     // and all of a translation that nothing changes.
-    t.texts = {};
+    incoming = {};
+    for (const auto& [f, c] : t.catalogs) read[f].catalogs[c].texts = {};
     if (t.plan.edits.empty() && t.plan.refusals.empty()) t.doc = LocaleDocument();
   });
+  std::vector<int> fuzzy(options.files.size(), 0);
+  for (Target* t : all) {
+    for (Note& n : t->notes) notes.push_back(std::move(n));
+    for (const auto& [f, n] : t->fuzzy) fuzzy[f] += n;
+  }
+  for (size_t f = 0; f < fuzzy.size(); f++)
+    if (fuzzy[f] > 0)
+      notes.push_back({f, SIZE_MAX, 0, false,
+                       options.files[f] + ": " + count(fuzzy[f], "fuzzy text", "fuzzy texts") +
+                           " skipped (--include-fuzzy imports them)"});
+  std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+    return std::tie(a.file, a.catalog, a.text) < std::tie(b.file, b.catalog, b.text);
+  });
+  for (Note& n : notes) {
+    if (n.refusal)
+      refusals.push_back(std::move(n.message));
+    else
+      warnings.push_back(std::move(n.message));
+  }
+  for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
+
   for (size_t i = 0; i < all.size(); i++) {
     Target& t = *all[i];
     if (unreadable[i]) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "import/read_files.h"
 #include "project/project_view.h"
 
 namespace locale_keys {
@@ -17,14 +18,15 @@ struct ImportOptions {
 };
 
 // Imports into the project of `view` (English as the test loads it, and the
-// translations). Every file
-// is read and every change checked before anything is written. Returns the
+// translations) the files of `options`, whose reading `reads` began (on
+// options.files). Every file is read and every change checked before
+// anything is written. Returns the
 // exit status: without `write`, 1 when there is something to change and 0
 // when not; with `write`, 0 once done (1 if a write failed); 2 when it
 // refuses (a file that does not parse, a text a locale file cannot hold, a
 // language the project lacks, a file that cannot be written safely):
 // nothing is written then.
-int run_import(const ProjectView& view, const ImportOptions& options);
+int run_import(const ProjectView& view, const ImportOptions& options, FileReads* reads);
 
 }  // namespace locale_keys
 

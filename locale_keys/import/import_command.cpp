@@ -1,7 +1,9 @@
 #include "import/import_command.h"
 
 #include <CLI/CLI.hpp>
+#include <memory>
 
+#include "exit_status.h"
 #include "import/import.h"
 
 namespace locale_keys {
@@ -34,12 +36,18 @@ CLI::App* add_import_command(CLI::App* app, CommandLine* line) {
 
 ViewRequest import_needs(const CommandLine&) {
   ViewRequest request;
-  request.needs = Needs::kEnglish;
+  request.needs = Needs::kNothing;  // run_import_command builds the view
   return request;
 }
 
-int run_import_command(const CommandLine&, const ProjectView* view) {
-  return run_import(*view, import_options);
+int run_import_command(const CommandLine& line, const ProjectView*) {
+  if (!enter_project(line.dir)) return kExitUsage;
+  // The files are parsed on child processes while the project is read.
+  FileReads reads(import_options.files, 0);
+  ViewRequest request;
+  request.needs = Needs::kEnglish;
+  std::unique_ptr<ProjectView> view = ProjectView::build(request);
+  return run_import(*view, import_options, &reads);
 }
 
 }  // namespace locale_keys

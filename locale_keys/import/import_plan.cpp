@@ -1,6 +1,8 @@
 #include "import/import_plan.h"
 
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "catalog/catalog.h"
 #include "edit/placement.h"
@@ -86,6 +88,19 @@ void keep_final_newline_state(const std::string& bytes, FileEdits* edits) {
   if (reaching) drop_final_newline(&reaching->insert);
 }
 
+// Whether the text of `entry` (entry_text's: its values joined by
+// newlines) is `text`, without making it.
+bool holds_text(const LocaleEntry& entry, const std::string& text) {
+  size_t at = 0;
+  for (size_t i = 0; i < entry.values.size(); i++) {
+    if (i > 0 && (at >= text.size() || text[at++] != '\n')) return false;
+    const std::string& value = entry.values[i];
+    if (text.size() - at < value.size() || text.compare(at, value.size(), value) != 0) return false;
+    at += value.size();
+  }
+  return at == text.size();
+}
+
 }  // namespace
 
 ImportPlan plan_import(const LocaleDocument& translation,
@@ -94,12 +109,13 @@ ImportPlan plan_import(const LocaleDocument& translation,
   ImportPlan plan;
   const std::string& bytes = translation.bytes;
   plan.edits.eol = line_ending_of(bytes);
-  std::unordered_map<std::string, const LocaleEntry*> first;
-  std::unordered_map<std::string, std::vector<long long>> headers;
+  // Each key's first entry and the number of entries it heads.
+  std::unordered_map<std::string_view, std::pair<const LocaleEntry*, int>> first;
   std::unordered_map<std::string, size_t> present;  // key -> end of its first entry
+  first.reserve(translation.entries.size());
+  present.reserve(translation.entries.size());
   for (const LocaleEntry& e : translation.entries) {
-    first.emplace(e.key, &e);
-    headers[e.key].push_back(e.line);
+    first.emplace(e.key, std::make_pair(&e, 0)).first->second.second++;
     present.emplace(e.key, e.end);
   }
 
@@ -110,9 +126,11 @@ ImportPlan plan_import(const LocaleDocument& translation,
       missing[t.key] = t.text;
       continue;
     }
-    if (entry_text(*entry->second) == t.text) continue;
-    const std::vector<long long>& lines = headers[t.key];
-    if (lines.size() > 1) {
+    if (holds_text(*entry->second.first, t.text)) continue;
+    if (entry->second.second > 1) {
+      std::vector<long long> lines;
+      for (const LocaleEntry& e : translation.entries)
+        if (e.key == t.key) lines.push_back(e.line);
       std::string at;
       for (size_t i = 0; i < lines.size(); i++)
         at += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
@@ -121,7 +139,7 @@ ImportPlan plan_import(const LocaleDocument& translation,
                               "), and import does not guess which one to change");
       continue;
     }
-    replace_values(bytes, *entry->second, text_lines(t.text), &plan.edits);
+    replace_values(bytes, *entry->second.first, text_lines(t.text), &plan.edits);
     plan.changed++;
   }
 

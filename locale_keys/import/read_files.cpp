@@ -2,9 +2,12 @@
 
 #include <errno.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "base/parallel.h"
 #include "po/po_reader.h"
@@ -124,12 +127,13 @@ bool decode_result(const std::string& in, size_t* at, ReadResult* result) {
 }
 
 std::vector<ReadResult> read_translator_files(const std::vector<std::string>& paths, int workers) {
-  std::vector<ReadResult> results(paths.size());
-  size_t count = std::min<size_t>((size_t)thread_count(workers), paths.size());
+  return FileReads(paths, workers).results();
+}
+
+FileReads::FileReads(const std::vector<std::string>& paths, int workers) : paths_(paths) {
+  count_ = std::min<size_t>((size_t)thread_count(workers), paths.size());
   // Each child reads every count-th file and sends them back in order.
-  std::vector<pid_t> children;
-  std::vector<int> pipes;
-  for (size_t k = 0; count > 1 && k < count; k++) {
+  for (size_t k = 0; count_ > 1 && k < count_; k++) {
     int fds[2];
     if (pipe(fds) != 0) break;
     fflush(nullptr);
@@ -141,33 +145,48 @@ std::vector<ReadResult> read_translator_files(const std::vector<std::string>& pa
     }
     if (pid == 0) {
       close(fds[0]);
-      for (int fd : pipes) close(fd);
+      for (int fd : pipes_) close(fd);
       std::string out;
-      for (size_t i = k; i < paths.size(); i += count) out += encode_result(read_translator_file(paths[i]));
+      for (size_t i = k; i < paths.size(); i += count_) out += encode_result(read_translator_file(paths[i]));
       _exit(write_all(fds[1], out) ? 0 : 1);
     }
     close(fds[1]);
-    children.push_back(pid);
-    pipes.push_back(fds[0]);
+    children_.push_back(pid);
+    pipes_.push_back(fds[0]);
   }
-  std::vector<bool> done(paths.size(), false);
-  if (children.size() == count && count > 1) {
-    for (size_t k = 0; k < count; k++) {
-      std::string bytes = read_all(pipes[k]);
-      size_t at = 0;
-      for (size_t i = k; i < paths.size(); i += count)
-        if (decode_result(bytes, &at, &results[i])) done[i] = true;
-    }
-  }
-  for (int fd : pipes) close(fd);
-  for (pid_t pid : children) {
+}
+
+FileReads::~FileReads() { reap(); }
+
+void FileReads::reap() {
+  // A child still writing stops at its closed pipe.
+  for (int fd : pipes_) close(fd);
+  pipes_.clear();
+  for (pid_t pid : children_) {
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  children_.clear();
+}
+
+std::vector<ReadResult> FileReads::results() {
+  std::vector<ReadResult> results(paths_.size());
+  std::vector<char> done(paths_.size(), false);  // one byte each: set on the threads
+  if (children_.size() == count_ && count_ > 1) {
+    // Each child's pipe read and its results taken on a thread of its own,
+    // as they come: no child waits for the parent to be done with another.
+    parallel_for(count_, (int)count_, [&](size_t k) {
+      std::string bytes = read_all(pipes_[k]);
+      size_t at = 0;
+      for (size_t i = k; i < paths_.size(); i += count_)
+        if (decode_result(bytes, &at, &results[i])) done[i] = true;
+    });
+  }
+  reap();
   // What no child gave (none started, or one failed) is read here.
-  for (size_t i = 0; i < paths.size(); i++)
-    if (!done[i]) results[i] = read_translator_file(paths[i]);
+  for (size_t i = 0; i < paths_.size(); i++)
+    if (!done[i]) results[i] = read_translator_file(paths_[i]);
   return results;
 }
 

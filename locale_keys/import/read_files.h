@@ -4,6 +4,8 @@
 #ifndef LOCALE_KEYS_IMPORT_READ_FILES_H_
 #define LOCALE_KEYS_IMPORT_READ_FILES_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,32 @@ ReadResult read_translator_file(const std::string& path);
 // processes (0: one per CPU the process may use); in this process when
 // there is one worker, one file, or no process can be started.
 std::vector<ReadResult> read_translator_files(const std::vector<std::string>& paths, int workers);
+
+// read_translator_files begun now and finished later: the child processes
+// read while this process does other work (the paths are taken as they are
+// then, relative to the working directory of the moment).
+class FileReads {
+ public:
+  // Starts the children.
+  FileReads(const std::vector<std::string>& paths, int workers);
+  // Stops and waits for the children whose results were not taken.
+  ~FileReads();
+  FileReads(const FileReads&) = delete;
+  FileReads& operator=(const FileReads&) = delete;
+
+  // Waits for the children and returns what read_translator_files returns;
+  // once.
+  std::vector<ReadResult> results();
+
+ private:
+  // Closes the pipes and waits for every child.
+  void reap();
+
+  std::vector<std::string> paths_;
+  size_t count_ = 0;           // the children meant to start
+  std::vector<pid_t> children_;
+  std::vector<int> pipes_;     // the read end of each child's pipe
+};
 
 // What a child sends back, and reading it again: for tests.
 std::string encode_result(const ReadResult& result);

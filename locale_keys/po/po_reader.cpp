@@ -5,6 +5,7 @@
 #include <setjmp.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <memory>
 
@@ -160,6 +161,80 @@ std::vector<long long> po_message_lines(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+// What makes gettext's lexer take the file byte by byte instead of asking
+// iconv where each character of the header's charset ends.
+const char kByteLexing[] = "OLD_PO_FILE_INPUT";
+
+// Whether `bytes` are UTF-8 without a NUL: no byte of a character past the
+// first is then below 0x80, so taken byte by byte they lex as they do as
+// characters (overlong forms, surrogates and code points past U+10FFFF
+// count as not UTF-8, as iconv has them).
+bool is_utf8_text(const std::string& bytes) {
+  const unsigned char* p = (const unsigned char*)bytes.data();
+  const unsigned char* end = p + bytes.size();
+  while (p < end) {
+    unsigned char c = *p;
+    if (c != 0 && c < 0x80) {
+      p++;
+      continue;
+    }
+    size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    if (n == 0 || (size_t)(end - p) < n) return false;
+    for (size_t i = 1; i < n; i++)
+      if ((p[i] & 0xc0) != 0x80) return false;
+    if ((c == 0xe0 && p[1] < 0xa0) || (c == 0xed && p[1] >= 0xa0) || (c == 0xf0 && p[1] < 0x90) ||
+        (c == 0xf4 && p[1] >= 0x90))
+      return false;
+    p += n;
+  }
+  return true;
+}
+
+// Whether every header entry of `file` (msgid "" without context, in any
+// domain, obsolete ones too) names UTF-8 wherever it says "charset=", if
+// anywhere: the lexer then reads characters of UTF-8 or bytes, which for
+// UTF-8 text comes to the same.
+bool headers_name_utf8(po_file_t file) {
+  for (const char* const* domain = po_file_domains(file); *domain; domain++) {
+    po_message_iterator_t it = po_message_iterator(file, *domain);
+    bool utf8 = true;
+    for (po_message_t m; utf8 && (m = po_next_message(it)) != nullptr;) {
+      if (po_message_msgctxt(m) || po_message_msgid(m)[0] != '\0') continue;
+      const char* text = po_message_msgstr(m);
+      for (const char* at = strstr(text, "charset="); utf8 && at; at = strstr(at + 1, "charset=")) {
+        const char* name = at + 8;
+        size_t n = strcspn(name, " \t\n;\"");
+        utf8 = (n == 5 && strncasecmp(name, "UTF-8", 5) == 0) || (n == 4 && strncasecmp(name, "UTF8", 4) == 0);
+      }
+    }
+    po_message_iterator_free(it);
+    if (!utf8) return false;
+  }
+  return true;
+}
+
+// Parses `path` (whose bytes are `bytes`) as gettext does, with its own
+// messages for a file it cannot parse. gettext's lexer asks iconv for each
+// character, which is most of its time; a file of UTF-8 text whose headers
+// name UTF-8 lexes the same byte by byte, so such a file is parsed so first,
+// and any other file, or one that gives an error then, again as it is.
+// Sets the environment for a moment: not while other threads read it.
+po_file_t parse_po(const std::string& path, const std::string& bytes, ReadErrors* errors) {
+  if (!getenv(kByteLexing) && is_utf8_text(bytes)) {
+    ReadErrors fast;
+    setenv(kByteLexing, "1", 1);
+    po_file_t file = parse(path.c_str(), &fast);
+    unsetenv(kByteLexing);
+    if (file && fast.first.empty() && headers_name_utf8(file)) return file;
+    if (file) po_file_free(file);
+  }
+  return parse(path.c_str(), errors);
+}
+
+}  // namespace
+
 bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* error) {
   catalog->path = path;
   catalog->texts.clear();
@@ -169,7 +244,7 @@ bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* err
     return false;
   }
   ReadErrors errors;
-  po_file_t file = parse(path.c_str(), &errors);
+  po_file_t file = parse_po(path, bytes, &errors);
   if (!file || !errors.first.empty()) {
     *error = errors.first.empty() ? path + ": gettext cannot read it" : errors.first;
     if (file) po_file_free(file);

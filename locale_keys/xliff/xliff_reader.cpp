@@ -141,8 +141,11 @@ bool parse_xliff(const std::string& bytes, const std::string& path,
     *error = path + ": cannot start the XML parser";
     return false;
   }
-  // No network, no entities from outside, no output of its own.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
+  // No network, no entities from outside, no output of its own; short texts
+  // (the blanks between elements) kept in their nodes, not allocated apart
+  // (the tree is only read).
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES |
+                      XML_PARSE_COMPACT;
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
       xmlCtxtReadMemory(ctxt.get(), bytes.data(), (int)bytes.size(), path.c_str(), nullptr, options),
       xmlFreeDoc);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Times export and import against another build of the tools and against
+# the test itself, in pairs (bench/paired.py), on the bench trees.
+#
+# Usage: bench/export_import.sh OTHER_BUILD [FILES ...]   (default: 5000 20000)
+#   OTHER_BUILD: a build directory of the tools to compare with (a Release
+#   build of main, say), holding locale_keys.
+# Environment: BENCH_DIR (default /tmp/lkt-bench), RUNS (pairs, default 10),
+#              WORK (where the exported files go, default /tmp/lk-export-bench).
+# Each export writes the 60 translations and the template without call
+# sites (--no-location): once into an empty directory (removed before each
+# run, by a shell that both sides start), and again into a directory that
+# already holds the same files. Each import reads the 60 PO files, or the
+# 60 XLIFF 2.0 files, that OTHER_BUILD exported, and changes nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+other=$(cd "$1" && pwd)
+shift
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(5000 20000)
+bench_dir=${BENCH_DIR:-/tmp/lkt-bench}
+runs=${RUNS:-10}
+work=${WORK:-/tmp/lk-export-bench}
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOCALE_KEYS_TESTS=OFF \
+  -DLOCALE_KEYS_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+this=$repo/build-bench
+pair() { echo "$1"; python3 "$repo/bench/paired.py" "$runs" "$2" "$3"; }
+fresh() { echo "sh -c 'rm -rf $work/new && exec $1/locale_keys export --no-location -o $work/new'"; }
+
+for n in "${sizes[@]}"; do
+  tree=$(python3 "$repo/bench/trees.py" "$this/bench/gen_tree" "$bench_dir" "$n" sparse)
+  cd "$tree"
+  rm -rf "$work/po$n" "$work/xliff$n" "$work/again"
+  "$other/locale_keys" export --no-location -o "$work/po$n" 2>/dev/null
+  "$other/locale_keys" export --no-location --format=xliff2 -o "$work/xliff$n" 2>/dev/null
+  "$this/locale_keys" export --no-location -o "$work/again" 2>/dev/null
+  po=$(ls "$work/po$n"/*.po | tr '\n' ' ')
+  xliff=$(ls "$work/xliff$n"/*.xlf | tr '\n' ' ')
+  test=$this/locale_keys_test
+  echo
+  echo "== $n files; $(uptime)"
+  pair "the test against itself" "$test" "$test"
+  for build in "$other" "$this"; do
+    [ "$build" = "$other" ] && echo "-- $other" || echo "-- this tree"
+    pair "export into an empty directory / the test" "$(fresh "$build")" "$test"
+    pair "export again into the same directory / the test" \
+      "$build/locale_keys export --no-location -o $work/again" "$test"
+    pair "import of the PO files / the test" "$build/locale_keys import $po" "$test"
+    pair "import of the XLIFF 2.0 files / the test" "$build/locale_keys import $xliff" "$test"
+  done
+  echo "-- $other / this tree"
+  pair "export into an empty directory" "$(fresh "$other")" "$(fresh "$this")"
+  pair "export again into the same directory" "$other/locale_keys export --no-location -o $work/again" \
+    "$this/locale_keys export --no-location -o $work/again"
+  pair "import of the PO files" "$other/locale_keys import $po" "$this/locale_keys import $po"
+  pair "import of the XLIFF 2.0 files" "$other/locale_keys import $xliff" "$this/locale_keys import $xliff"
+  echo "end: $(uptime)"
+  cd "$repo"
+done
