@@ -74,7 +74,7 @@ TEST_F(PoReaderTest, Errors) {
       {"<?xml version=\"1.0\"?>\n", "%P:1: syntax error"},
       // Not UTF-8, and UTF-8 where the header names another charset: what
       // gettext says of them, where it says it.
-      {std::string(kHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"x\xc3\"\n",
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"x\xc3\"\n",
        "%P:8: invalid multibyte sequence"},
       {"msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ASCII\\n\"\n\nmsgctxt \"a\"\nmsgid "
        "\"A\"\nmsgstr \"\xc3\x84\"\n",
