@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "base/utf8.h"
 
 namespace locale_keys {
 
@@ -172,22 +173,11 @@ const char kByteLexing[] = "OLD_PO_FILE_INPUT";
 // characters (overlong forms, surrogates and code points past U+10FFFF
 // count as not UTF-8, as iconv has them).
 bool is_utf8_text(const std::string& bytes) {
-  const unsigned char* p = (const unsigned char*)bytes.data();
-  const unsigned char* end = p + bytes.size();
-  while (p < end) {
-    unsigned char c = *p;
-    if (c != 0 && c < 0x80) {
-      p++;
-      continue;
-    }
-    size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-    if (n == 0 || (size_t)(end - p) < n) return false;
-    for (size_t i = 1; i < n; i++)
-      if ((p[i] & 0xc0) != 0x80) return false;
-    if ((c == 0xe0 && p[1] < 0xa0) || (c == 0xed && p[1] >= 0xa0) || (c == 0xf0 && p[1] < 0x90) ||
-        (c == 0xf4 && p[1] >= 0x90))
-      return false;
-    p += n;
+  for (size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\0') return false;
+    size_t n = utf8_sequence_length(bytes, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }
