@@ -205,14 +205,19 @@ void WriteRandomProject(FixTest* r, std::mt19937* rng, std::set<std::string>* en
   }
 }
 
-TEST_F(FixTest, RandomProjects) {
+// The 40 rounds in four shards that run at once: shard k takes every
+// fourth round from k, each round with a generator of its own.
+class FixRandomShard : public FixTest, public testing::WithParamInterface<int> {};
+
+TEST_P(FixRandomShard, RandomProjects) {
   const bool have_patch = Installed("patch");
-  std::mt19937 rng(2026);
+  std::mt19937 rng;
   const std::vector<std::vector<std::string>> action_sets = {
       kAll, {"--add-missing"}, {"--remove-unused"}, {"--remove-stale"},
       {"--add-missing", "--remove-stale"}};
-  for (int round = 0; round < 40; round++) {
+  for (int round = GetParam(); round < 40; round += 4) {
     SCOPED_TRACE("round " + std::to_string(round));
+    rng.seed(2026 + round);
     TearDown();
     SetUp();
     std::set<std::string> english;
@@ -282,5 +287,7 @@ TEST_F(FixTest, RandomProjects) {
   }
   if (!have_patch) GTEST_SKIP() << "patch is not installed: the diffs were not applied with it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, FixRandomShard, testing::Range(0, 4));
 
 }  // namespace

@@ -227,9 +227,12 @@ TEST_F(LspDiagnosticsTest, WithoutHistoryTheNoteGoesToTheLogOnce) {
 
 // On random projects, edited at random in the editor and on disk, the
 // server's diagnostics come to be lint's on the same files, and stay so.
-TEST_F(LspDiagnosticsTest, AgreeWithLintOnRandomProjects) {
+// Seeds 1 to 6 in three shards that run at once, two seeds each.
+class LspDiagnosticsShard : public LspDiagnosticsTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(LspDiagnosticsShard, AgreeWithLintOnRandomProjects) {
   const std::string mirror = base_ + "/mirror";
-  for (unsigned seed = 1; seed <= 6; seed++) {
+  for (unsigned seed = 1 + GetParam(); seed <= 6; seed += 3) {
     RemoveTree(root_);
     RemoveTree(mirror);
     RandomProject project(seed * 7919);
@@ -263,5 +266,7 @@ TEST_F(LspDiagnosticsTest, AgreeWithLintOnRandomProjects) {
     EXPECT_EQ(0, s.ShutDown());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, LspDiagnosticsShard, testing::Range(0u, 3u));
 
 }  // namespace

@@ -98,11 +98,16 @@ const std::vector<std::string> kLines = {
     "tab\there", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "[] not a header", "a ] b",
     "--- not a rule", "cr\rinside", std::string(511, 'w')};
 
-TEST_F(RoundTripPropertyTest, RandomProjects) {
+// The 24 rounds in four shards that run at once: shard k takes every
+// fourth round from k, each round with a generator of its own.
+class RoundTripPropertyShard : public RoundTripPropertyTest,
+                               public testing::WithParamInterface<int> {};
+
+TEST_P(RoundTripPropertyShard, RandomProjects) {
   const bool polib = system((std::string(kPython) + " -c 'import polib, lxml' >/dev/null 2>&1").c_str()) == 0;
   const bool gettext = system("command -v msgcat >/dev/null && command -v msgmerge >/dev/null") == 0;
   if (!polib) GTEST_SKIP() << "needs python3-polib and python3-lxml";
-  std::mt19937 rng(2020);
+  std::mt19937 rng;
   auto pick = [&](size_t n) { return (size_t)(rng() % n); };
   auto text = [&] {
     std::string t;
@@ -110,8 +115,9 @@ TEST_F(RoundTripPropertyTest, RandomProjects) {
     return t;
   };
   const std::vector<std::string> formats = {"po", "xliff", "xliff2"};
-  for (int round = 0; round < 24; round++) {
+  for (int round = GetParam(); round < 24; round += 4) {
     SCOPED_TRACE("round " + std::to_string(round));
+    rng.seed(2020 + round);
     TearDown();
     SetUp();
     const std::string format = formats[(size_t)round % 3];
@@ -221,5 +227,7 @@ TEST_F(RoundTripPropertyTest, RandomProjects) {
     EXPECT_RUN(RunCompanion(import), "", "", 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RoundTripPropertyShard, testing::Range(0, 4));
 
 }  // namespace

@@ -18,4 +18,4 @@ cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
 bash tests/build_tree.sh build-aarch64
 ctest --test-dir build-aarch64 --output-on-failure -j "$jobs" \
-  -E '^(GitProcessTest|HistoryTest|KeptHistoryTest|OutdatedCheckTest|ProjectCheckTest|LspSessionTest|CodeActionsTest|RenameTest)\.|^ProjectViewTest\.History'
+  -E '^(GitProcessTest|HistoryTest|KeptHistoryTest|OutdatedCheckTest|ProjectCheckTest|LspSessionTest|CodeActionsTest|RenameTest)\.|^ProjectViewTest\.History|^Shards/ProjectCheckShard\.'

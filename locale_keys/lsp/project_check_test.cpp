@@ -161,10 +161,13 @@ TEST_F(ProjectCheckTest, OutdatedTranslationsAsLintFindsThem) {
 }
 
 // After any sequence of changes, in the editor or on disk, the model holds
-// what a check from nothing finds, and that is lint's findings.
-TEST_F(ProjectCheckTest, ChangesCheckedOneByOneGiveWhatACheckFromNothingGives) {
+// what a check from nothing finds, and that is lint's findings. Seeds 1 to
+// 30 in three shards that run at once, ten seeds each.
+class ProjectCheckShard : public ProjectCheckTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(ProjectCheckShard, ChangesCheckedOneByOneGiveWhatACheckFromNothingGives) {
   Enter();
-  for (unsigned seed = 1; seed <= 30; seed++) {
+  for (unsigned seed = 1 + GetParam(); seed <= 30; seed += 3) {
     RemoveTree(root_);
     MakeDirs(root_);
     ASSERT_EQ(0, chdir(root_.c_str()));
@@ -199,6 +202,8 @@ TEST_F(ProjectCheckTest, ChangesCheckedOneByOneGiveWhatACheckFromNothingGives) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ProjectCheckShard, testing::Range(0u, 3u));
 
 }  // namespace
 }  // namespace locale_keys::lsp
