@@ -75,11 +75,10 @@ inline off_t highest(uint64_t mask, off_t base) {
 
 // The file offset of the highest set bit of `mask`, bit i at base + i, or
 // `otherwise` when `mask` is 0; chosen without a branch, which the
-// processor could not guess.
+// processor could not guess (a conditional move).
 inline off_t highest_or(uint64_t mask, off_t base, off_t otherwise) {
   const off_t found = highest(mask | 1, base);
-  const off_t pick = -(off_t)(mask != 0);
-  return (found & pick) | (otherwise & ~pick);
+  return mask ? found : otherwise;
 }
 
 // Returns 1 if the first newline of `mask` (not 0; bit i at file offset
@@ -287,15 +286,19 @@ struct tail_step {
 // places. A step with a NUL byte, or whose first newline ends a line
 // longer than a piece, ends the stretch and is taken an event at a time.
 template <class Take>
-__attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pass_position* n,
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pass_bytes& b, pass_position* n,
                                                         size_t at, size_t limit, Take take) {
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i first_byte = _mm256_set1_epi8(kCallTail[0]);
   const __m256i last_byte = _mm256_set1_epi8(kCallTail[kCallTailLen - 1]);
   const __m256i zero = _mm256_setzero_si256();
-  const uint64_t kTop = 1ull << 63;
   tail_step steps[place_batch::kSize + 1];
   place_batch batch;
+  // Whole steps and their look-ahead fit while at <= last_step.
+  if (b.end < kCallTailLen) return at;
+  const size_t fits = limit < b.end - kCallTailLen ? limit : b.end - kCallTailLen;
+  if (fits < 64) return at;
+  const size_t last_step = fits - 64;
   for (int more = 1; more;) {
     int recorded = 0, tails_seen = 0;
     long long pieces = n->pieces;
@@ -303,7 +306,7 @@ __attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pas
     int rare = 0;
     uint64_t rare_lines = 0, rare_specials = 0, rare_nuls = 0;
     for (;;) {
-      if (!(at + 64 <= limit && at + 64 + kCallTailLen <= b.end)) {
+      if (at > last_step) {
         more = 0;
         break;
       }
@@ -324,8 +327,11 @@ __attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pas
       const uint64_t tails = (uint64_t)(uint32_t)_mm256_movemask_epi8(t0) |
                              (uint64_t)(uint32_t)_mm256_movemask_epi8(t1) << 32;
       const __m256i nul = _mm256_or_si256(z0, z1);
-      const int long_line = (lines != 0) & (base + (off_t)__builtin_ctzll(lines | kTop) -
-                                                last_newline > (off_t)kSourcePieceBytes);
+      // A newline here can end a line longer than a piece only if the last
+      // one lies this far back; such a step is taken an event at a time,
+      // which counts exactly (and so does a step that only comes close).
+      const int long_line =
+          (lines != 0) & (base - last_newline > (off_t)kSourcePieceBytes - 64);
       if (__builtin_expect(!_mm256_testz_si256(nul, nul) || long_line, 0)) {
         rare = 1;
         rare_lines = lines;
@@ -343,24 +349,25 @@ __attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pas
     }
     n->pieces = pieces;
     n->last_newline = last_newline;
-    // The tails of the steps written down, with the newlines before each.
-    batch.count = 0;
+    // The tails of the steps written down, with the newlines before each,
+    // handed to the taker as they are made.
     for (int i = 0; i < recorded; i++) {
       const tail_step& step = steps[i];
       const off_t base = b.offset + (off_t)step.at;
       for (uint64_t rest = step.tails; rest; rest &= rest - 1) {
         const uint64_t before = step.lines & ((rest & (0 - rest)) - 1);
-        tail_place* out = &batch.places[batch.count++];
-        out->at = step.at + (size_t)__builtin_ctzll(rest);
-        out->pieces = step.pieces + __builtin_popcountll(before);
-        out->last_newline = highest_or(before, base, step.last_newline);
+        take.place(tail_place{step.at + (size_t)__builtin_ctzll(rest),
+                              step.pieces + __builtin_popcountll(before),
+                              highest_or(before, base, step.last_newline)});
       }
     }
     if (rare) {
+      batch.count = 0;
       gather_events<1>(&batch, n, at, b.offset + (off_t)at, rare_lines, rare_specials, rare_nuls);
+      for (int i = 0; i < batch.count; i++) take.place(batch.places[i]);
       at += 64;
     }
-    take(batch.places, batch.count);
+    take.end_batch();
   }
   return at;
 }
