@@ -41,11 +41,14 @@ struct tail_place {
 };
 const long long kNulPlace = -1;
 
-// The bytes a pass reads: data[0, end) holds the file from offset `offset`.
+// The bytes a pass reads: data[0, end) holds the file from offset `offset`;
+// data[0, readable) may be read (readable >= end; what lies past `end` is
+// no part of the file, and the pass gives it no meaning).
 struct pass_bytes {
   const char* data;
   size_t end;
   off_t offset;
+  size_t readable;
 };
 
 // Places gathered by a vector loop before they are handed on: a loop stops
@@ -274,9 +277,42 @@ struct tail_step {
   off_t last_newline;
 };
 
+// The newlines, possible tails and NUL bytes among the 64 bytes at p, bit i
+// for p[i], those at i >= valid left out; reads 64 + kCallTailLen - 1 bytes.
+struct step_masks {
+  uint64_t lines, tails, nuls;
+};
+// The bits of the bytes set in lo (bits 0 to 31) and hi (32 to 63).
+__attribute__((target("avx2"), always_inline)) inline uint64_t byte_bits(__m256i lo, __m256i hi) {
+  return (uint64_t)(uint32_t)_mm256_movemask_epi8(lo) |
+         (uint64_t)(uint32_t)_mm256_movemask_epi8(hi) << 32;
+}
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"), always_inline)) inline step_masks
+masks_of_step(const char* p, unsigned valid) {
+  const __m256i a0 = _mm256_loadu_si256((const __m256i*)p);
+  const __m256i a1 = _mm256_loadu_si256((const __m256i*)(p + 32));
+  const __m256i b0 = _mm256_loadu_si256((const __m256i*)(p + kCallTailLen - 1));
+  const __m256i b1 = _mm256_loadu_si256((const __m256i*)(p + 32 + kCallTailLen - 1));
+  const __m256i first_byte = _mm256_set1_epi8(kCallTail[0]);
+  const __m256i last_byte = _mm256_set1_epi8(kCallTail[kCallTailLen - 1]);
+  const uint64_t keep = valid >= 64 ? ~0ull : (1ull << valid) - 1;
+  step_masks m;
+  m.lines = keep & byte_bits(_mm256_cmpeq_epi8(a0, _mm256_set1_epi8('\n')),
+                        _mm256_cmpeq_epi8(a1, _mm256_set1_epi8('\n')));
+  m.tails = keep & byte_bits(_mm256_and_si256(_mm256_cmpeq_epi8(a0, first_byte),
+                                         _mm256_cmpeq_epi8(b0, last_byte)),
+                        _mm256_and_si256(_mm256_cmpeq_epi8(a1, first_byte),
+                                         _mm256_cmpeq_epi8(b1, last_byte)));
+  m.nuls = keep & byte_bits(_mm256_cmpeq_epi8(a0, _mm256_setzero_si256()),
+                       _mm256_cmpeq_epi8(a1, _mm256_setzero_si256()));
+  return m;
+}
+
 // Passes over data[at, limit) 64 bytes a step with AVX2, as far as whole
-// steps and their look-ahead fit; returns where it stopped. Only for a
-// processor that has AVX2 and POPCNT.
+// steps and their look-ahead fit in data[0, readable); returns where it
+// stopped. Where the bytes past `limit` may be read, the last part of a
+// step goes too, its bits past `limit` left out, and it returns `limit`.
+// Only for a processor that has AVX2, POPCNT and BMI.
 //
 // In code dense with calls, whether a step holds a possible tail is a coin
 // toss that no processor guesses well, so the loop does not branch on it:
@@ -295,8 +331,8 @@ __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pas
   tail_step steps[place_batch::kSize + 1];
   place_batch batch;
   // Whole steps and their look-ahead fit while at <= last_step.
-  if (b.end < kCallTailLen) return at;
-  const size_t fits = limit < b.end - kCallTailLen ? limit : b.end - kCallTailLen;
+  if (b.readable < kCallTailLen) return at;
+  const size_t fits = limit < b.readable - kCallTailLen ? limit : b.readable - kCallTailLen;
   if (fits < 64) return at;
   const size_t last_step = fits - 64;
   for (int more = 1; more;) {
@@ -305,9 +341,19 @@ __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pas
     off_t last_newline = n->last_newline;
     int rare = 0;
     uint64_t rare_lines = 0, rare_specials = 0, rare_nuls = 0;
+    size_t rare_bytes = 64;  // bytes the step taken an event at a time covers
     for (;;) {
       if (at > last_step) {
         more = 0;
+        // The last part of a step, where its look-ahead may be read.
+        if (at < limit && at + 64 + kCallTailLen <= b.readable) {
+          const step_masks m = masks_of_step(b.data + at, (unsigned)(limit - at));
+          rare = 1;
+          rare_lines = m.lines;
+          rare_nuls = m.nuls;
+          rare_specials = m.tails | m.nuls;
+          rare_bytes = limit - at;
+        }
         break;
       }
       if (tails_seen >= place_batch::kSize) break;
@@ -365,7 +411,7 @@ __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pas
       batch.count = 0;
       gather_events<1>(&batch, n, at, b.offset + (off_t)at, rare_lines, rare_specials, rare_nuls);
       for (int i = 0; i < batch.count; i++) take.place(batch.places[i]);
-      at += 64;
+      at += rare_bytes;
     }
     take.end_batch();
   }

@@ -79,6 +79,9 @@ const size_t kKeptHistory = kSourcePieceBytes;
 const size_t kNeededAhead = kSourcePieceBytes + 128;
 static_assert(kSourceReadBlock > 2 * (kKeptHistory + kNeededAhead),
               "a block holds more than its margins");
+// Bytes cleared after the end of a file in the block: a vector step's
+// look-ahead from its last byte.
+const size_t kPassPadding = 64 + kCallTailLen;
 
 // Keeps the history before data[*at] and fills the rest of the block.
 void refill(file_scanner* s, block_reader* r, size_t* at) {
@@ -170,7 +173,14 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
       refill(c->s, r, &at);
       continue;
     }
-    const pass_bytes bytes = {r->data, r->end, r->offset};
+    pass_bytes bytes = {r->data, r->end, r->offset, r->end};
+    // After the end of a file read into the block, the block's next bytes
+    // are cleared and may be read: the vector loops then take the file's
+    // last bytes too, instead of the byte loop.
+    if (r->at_eof && r->data == c->s->block && r->end + kPassPadding <= sizeof c->s->block) {
+      memset(c->s->block + r->end, 0, kPassPadding);
+      bytes.readable = r->end + kPassPadding;
+    }
     // The vector loops leave their last bytes to the byte loop; the taker
     // finds quotes with vectors where the processor has them.
 #ifdef LOCALE_KEYS_AVX2
