@@ -11,10 +11,15 @@
 //
 // Three loops do the same: a byte at a time (every processor), 32 bytes a
 // step with SSE2 (every x86-64) and 64 with AVX2. The vector loops gather
-// the places of many steps and hand them on together, from one place in
-// the loop, so that the loop over the bytes runs without the calls' work
-// in between, and the taker is built into the loop with the loop's own
-// instructions.
+// the places of many steps and hand them on as one batch, from one place
+// in the loop, so that the loop over the bytes runs without the calls'
+// work in between, and the taker is built into the loop with the loop's
+// own instructions: the SSE2 loop hands an array of places, the AVX2 loop
+// hands each place as it makes it and then ends the batch. The vector
+// loops leave the last bytes, where a step's look-ahead would pass the
+// end of what may be read, to the byte loop; where the bytes after the end
+// may be read (a file read into the scanner's block), the AVX2 loop takes
+// them too, as a last step with its bits past the end left out.
 #ifndef LOCALE_KEYS_TEST_SCAN_BYTE_PASS_H_
 #define LOCALE_KEYS_TEST_SCAN_BYTE_PASS_H_
 
@@ -277,8 +282,7 @@ struct tail_step {
   off_t last_newline;
 };
 
-// The newlines, possible tails and NUL bytes among the 64 bytes at p, bit i
-// for p[i], those at i >= valid left out; reads 64 + kCallTailLen - 1 bytes.
+// The newlines, possible tails and NUL bytes of a step, bit i for its byte i.
 struct step_masks {
   uint64_t lines, tails, nuls;
 };
@@ -287,6 +291,8 @@ __attribute__((target("avx2"), always_inline)) inline uint64_t byte_bits(__m256i
   return (uint64_t)(uint32_t)_mm256_movemask_epi8(lo) |
          (uint64_t)(uint32_t)_mm256_movemask_epi8(hi) << 32;
 }
+// The masks of the 64 bytes at p, those of bytes at i >= valid left out;
+// reads 64 + kCallTailLen - 1 bytes.
 __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"), always_inline)) inline step_masks
 masks_of_step(const char* p, unsigned valid) {
   const __m256i a0 = _mm256_loadu_si256((const __m256i*)p);
@@ -298,13 +304,13 @@ masks_of_step(const char* p, unsigned valid) {
   const uint64_t keep = valid >= 64 ? ~0ull : (1ull << valid) - 1;
   step_masks m;
   m.lines = keep & byte_bits(_mm256_cmpeq_epi8(a0, _mm256_set1_epi8('\n')),
-                        _mm256_cmpeq_epi8(a1, _mm256_set1_epi8('\n')));
+                             _mm256_cmpeq_epi8(a1, _mm256_set1_epi8('\n')));
   m.tails = keep & byte_bits(_mm256_and_si256(_mm256_cmpeq_epi8(a0, first_byte),
-                                         _mm256_cmpeq_epi8(b0, last_byte)),
-                        _mm256_and_si256(_mm256_cmpeq_epi8(a1, first_byte),
-                                         _mm256_cmpeq_epi8(b1, last_byte)));
+                                              _mm256_cmpeq_epi8(b0, last_byte)),
+                             _mm256_and_si256(_mm256_cmpeq_epi8(a1, first_byte),
+                                              _mm256_cmpeq_epi8(b1, last_byte)));
   m.nuls = keep & byte_bits(_mm256_cmpeq_epi8(a0, _mm256_setzero_si256()),
-                       _mm256_cmpeq_epi8(a1, _mm256_setzero_si256()));
+                            _mm256_cmpeq_epi8(a1, _mm256_setzero_si256()));
   return m;
 }
 
@@ -322,8 +328,10 @@ masks_of_step(const char* p, unsigned valid) {
 // places. A step with a NUL byte, or whose first newline ends a line
 // longer than a piece, ends the stretch and is taken an event at a time.
 template <class Take>
-__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pass_bytes& b, pass_position* n,
-                                                        size_t at, size_t limit, Take take) {
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pass_bytes& b,
+                                                                         pass_position* n,
+                                                                         size_t at, size_t limit,
+                                                                         Take take) {
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i first_byte = _mm256_set1_epi8(kCallTail[0]);
   const __m256i last_byte = _mm256_set1_epi8(kCallTail[kCallTailLen - 1]);
