@@ -135,8 +135,11 @@ struct key_action {
 // The widest loop this processor runs.
 int processor_loop() {
 #ifdef LOCALE_KEYS_AVX2
+  // The AVX2 loop's bit work is built for BMI and LZCNT too (every
+  // processor with AVX2 that is known has them; a virtual one may hide them).
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
-      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+      __builtin_cpu_supports("lzcnt"))
     return kScanLoopAvx2;
 #endif
 #ifdef LOCALE_KEYS_SSE2
