@@ -11,10 +11,15 @@
 //
 // Three loops do the same: a byte at a time (every processor), 32 bytes a
 // step with SSE2 (every x86-64) and 64 with AVX2. The vector loops gather
-// the places of many steps and hand them on together, from one place in
-// the loop, so that the loop over the bytes runs without the calls' work
-// in between, and the taker is built into the loop with the loop's own
-// instructions.
+// the places of many steps and hand them on as one batch, from one place
+// in the loop, so that the loop over the bytes runs without the calls'
+// work in between, and the taker is built into the loop with the loop's
+// own instructions: the SSE2 loop hands an array of places, the AVX2 loop
+// hands each place as it makes it and then ends the batch. The vector
+// loops leave the last bytes, where a step's look-ahead would pass the
+// end of what may be read, to the byte loop; where the bytes after the end
+// may be read (a file read into the scanner's block), the AVX2 loop takes
+// them too, as a last step with its bits past the end left out.
 #ifndef LOCALE_KEYS_TEST_SCAN_BYTE_PASS_H_
 #define LOCALE_KEYS_TEST_SCAN_BYTE_PASS_H_
 
@@ -41,11 +46,14 @@ struct tail_place {
 };
 const long long kNulPlace = -1;
 
-// The bytes a pass reads: data[0, end) holds the file from offset `offset`.
+// The bytes a pass reads: data[0, end) holds the file from offset `offset`;
+// data[0, readable) may be read (readable >= end; what lies past `end` is
+// no part of the file, and the pass gives it no meaning).
 struct pass_bytes {
   const char* data;
   size_t end;
   off_t offset;
+  size_t readable;
 };
 
 // Places gathered by a vector loop before they are handed on: a loop stops
@@ -75,11 +83,10 @@ inline off_t highest(uint64_t mask, off_t base) {
 
 // The file offset of the highest set bit of `mask`, bit i at base + i, or
 // `otherwise` when `mask` is 0; chosen without a branch, which the
-// processor could not guess.
+// processor could not guess (a conditional move).
 inline off_t highest_or(uint64_t mask, off_t base, off_t otherwise) {
   const off_t found = highest(mask | 1, base);
-  const off_t pick = -(off_t)(mask != 0);
-  return (found & pick) | (otherwise & ~pick);
+  return mask ? found : otherwise;
 }
 
 // Returns 1 if the first newline of `mask` (not 0; bit i at file offset
@@ -275,9 +282,43 @@ struct tail_step {
   off_t last_newline;
 };
 
+// The newlines, possible tails and NUL bytes of a step, bit i for its byte i.
+struct step_masks {
+  uint64_t lines, tails, nuls;
+};
+// The bits of the bytes set in lo (bits 0 to 31) and hi (32 to 63).
+__attribute__((target("avx2"), always_inline)) inline uint64_t byte_bits(__m256i lo, __m256i hi) {
+  return (uint64_t)(uint32_t)_mm256_movemask_epi8(lo) |
+         (uint64_t)(uint32_t)_mm256_movemask_epi8(hi) << 32;
+}
+// The masks of the 64 bytes at p, those of bytes at i >= valid left out;
+// reads 64 + kCallTailLen - 1 bytes.
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"), always_inline)) inline step_masks
+masks_of_step(const char* p, unsigned valid) {
+  const __m256i a0 = _mm256_loadu_si256((const __m256i*)p);
+  const __m256i a1 = _mm256_loadu_si256((const __m256i*)(p + 32));
+  const __m256i b0 = _mm256_loadu_si256((const __m256i*)(p + kCallTailLen - 1));
+  const __m256i b1 = _mm256_loadu_si256((const __m256i*)(p + 32 + kCallTailLen - 1));
+  const __m256i first_byte = _mm256_set1_epi8(kCallTail[0]);
+  const __m256i last_byte = _mm256_set1_epi8(kCallTail[kCallTailLen - 1]);
+  const uint64_t keep = valid >= 64 ? ~0ull : (1ull << valid) - 1;
+  step_masks m;
+  m.lines = keep & byte_bits(_mm256_cmpeq_epi8(a0, _mm256_set1_epi8('\n')),
+                             _mm256_cmpeq_epi8(a1, _mm256_set1_epi8('\n')));
+  m.tails = keep & byte_bits(_mm256_and_si256(_mm256_cmpeq_epi8(a0, first_byte),
+                                              _mm256_cmpeq_epi8(b0, last_byte)),
+                             _mm256_and_si256(_mm256_cmpeq_epi8(a1, first_byte),
+                                              _mm256_cmpeq_epi8(b1, last_byte)));
+  m.nuls = keep & byte_bits(_mm256_cmpeq_epi8(a0, _mm256_setzero_si256()),
+                            _mm256_cmpeq_epi8(a1, _mm256_setzero_si256()));
+  return m;
+}
+
 // Passes over data[at, limit) 64 bytes a step with AVX2, as far as whole
-// steps and their look-ahead fit; returns where it stopped. Only for a
-// processor that has AVX2 and POPCNT.
+// steps and their look-ahead fit in data[0, readable); returns where it
+// stopped. Where the bytes past `limit` may be read, the last part of a
+// step goes too, its bits past `limit` left out, and it returns `limit`.
+// Only for a processor that has AVX2, POPCNT and BMI.
 //
 // In code dense with calls, whether a step holds a possible tail is a coin
 // toss that no processor guesses well, so the loop does not branch on it:
@@ -287,24 +328,40 @@ struct tail_step {
 // places. A step with a NUL byte, or whose first newline ends a line
 // longer than a piece, ends the stretch and is taken an event at a time.
 template <class Take>
-__attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pass_position* n,
-                                                        size_t at, size_t limit, Take take) {
+__attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) size_t pass_avx2(const pass_bytes& b,
+                                                                         pass_position* n,
+                                                                         size_t at, size_t limit,
+                                                                         Take take) {
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i first_byte = _mm256_set1_epi8(kCallTail[0]);
   const __m256i last_byte = _mm256_set1_epi8(kCallTail[kCallTailLen - 1]);
   const __m256i zero = _mm256_setzero_si256();
-  const uint64_t kTop = 1ull << 63;
   tail_step steps[place_batch::kSize + 1];
   place_batch batch;
+  // Whole steps and their look-ahead fit while at <= last_step.
+  if (b.readable < kCallTailLen) return at;
+  const size_t fits = limit < b.readable - kCallTailLen ? limit : b.readable - kCallTailLen;
+  if (fits < 64) return at;
+  const size_t last_step = fits - 64;
   for (int more = 1; more;) {
     int recorded = 0, tails_seen = 0;
     long long pieces = n->pieces;
     off_t last_newline = n->last_newline;
     int rare = 0;
     uint64_t rare_lines = 0, rare_specials = 0, rare_nuls = 0;
+    size_t rare_bytes = 64;  // bytes the step taken an event at a time covers
     for (;;) {
-      if (!(at + 64 <= limit && at + 64 + kCallTailLen <= b.end)) {
+      if (at > last_step) {
         more = 0;
+        // The last part of a step, where its look-ahead may be read.
+        if (at < limit && at + 64 + kCallTailLen <= b.readable) {
+          const step_masks m = masks_of_step(b.data + at, (unsigned)(limit - at));
+          rare = 1;
+          rare_lines = m.lines;
+          rare_nuls = m.nuls;
+          rare_specials = m.tails | m.nuls;
+          rare_bytes = limit - at;
+        }
         break;
       }
       if (tails_seen >= place_batch::kSize) break;
@@ -324,8 +381,11 @@ __attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pas
       const uint64_t tails = (uint64_t)(uint32_t)_mm256_movemask_epi8(t0) |
                              (uint64_t)(uint32_t)_mm256_movemask_epi8(t1) << 32;
       const __m256i nul = _mm256_or_si256(z0, z1);
-      const int long_line = (lines != 0) & (base + (off_t)__builtin_ctzll(lines | kTop) -
-                                                last_newline > (off_t)kSourcePieceBytes);
+      // A newline here can end a line longer than a piece only if the last
+      // one lies this far back; such a step is taken an event at a time,
+      // which counts exactly (and so does a step that only comes close).
+      const int long_line =
+          (lines != 0) & (base - last_newline > (off_t)kSourcePieceBytes - 64);
       if (__builtin_expect(!_mm256_testz_si256(nul, nul) || long_line, 0)) {
         rare = 1;
         rare_lines = lines;
@@ -343,24 +403,25 @@ __attribute__((target("avx2,popcnt"))) size_t pass_avx2(const pass_bytes& b, pas
     }
     n->pieces = pieces;
     n->last_newline = last_newline;
-    // The tails of the steps written down, with the newlines before each.
-    batch.count = 0;
+    // The tails of the steps written down, with the newlines before each,
+    // handed to the taker as they are made.
     for (int i = 0; i < recorded; i++) {
       const tail_step& step = steps[i];
       const off_t base = b.offset + (off_t)step.at;
       for (uint64_t rest = step.tails; rest; rest &= rest - 1) {
         const uint64_t before = step.lines & ((rest & (0 - rest)) - 1);
-        tail_place* out = &batch.places[batch.count++];
-        out->at = step.at + (size_t)__builtin_ctzll(rest);
-        out->pieces = step.pieces + __builtin_popcountll(before);
-        out->last_newline = highest_or(before, base, step.last_newline);
+        take.place(tail_place{step.at + (size_t)__builtin_ctzll(rest),
+                              step.pieces + __builtin_popcountll(before),
+                              highest_or(before, base, step.last_newline)});
       }
     }
     if (rare) {
+      batch.count = 0;
       gather_events<1>(&batch, n, at, b.offset + (off_t)at, rare_lines, rare_specials, rare_nuls);
-      at += 64;
+      for (int i = 0; i < batch.count; i++) take.place(batch.places[i]);
+      at += rare_bytes;
     }
-    take(batch.places, batch.count);
+    take.end_batch();
   }
   return at;
 }

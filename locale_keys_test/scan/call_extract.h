@@ -125,7 +125,7 @@ struct stops_sse2 {
 // For code built for a processor that has AVX2 only.
 struct stops_avx2 {
   static const bool kVector = true;
-  __attribute__((target("avx2"))) static uint64_t in_64(const char* p) {
+  __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt"))) static uint64_t in_64(const char* p) {
     const __m256i quote = _mm256_set1_epi8('"');
     const __m256i newline = _mm256_set1_epi8('\n');
     const __m256i zero = _mm256_setzero_si256();
@@ -196,12 +196,20 @@ __attribute__((always_inline)) inline void take_call_at(const char* data, size_t
     after_open = stops & (stops - 1);
   }
   if (__builtin_expect(after_open != 0, 1)) {
+    // Both stops lie before the end of the piece.
     open = q + (size_t)__builtin_ctzll(stops);
     close = q + (size_t)__builtin_ctzll(after_open);
-  } else {
-    open = find_quote_or_stop(data, q, end, readable);
-    close = open < end ? find_quote_or_stop(data, open + 1, end, readable) : end;
+    size_t next = q;  // no literal
+    if (data[open] == '"' && (is_format || open == q)) {
+      if (__builtin_expect(data[close] == '"', 1))
+        on_key(is_format, open + 2 - piece, data + open + 1, close - open - 1);
+      next = close + 1;
+    }
+    cursors->next[is_format] = origin + (off_t)next;
+    return;
   }
+  open = find_quote_or_stop(data, q, end, readable);
+  close = open < end ? find_quote_or_stop(data, open + 1, end, readable) : end;
   const int opens = open < end && data[open] == '"' && (is_format || open == q);
   size_t next = q;  // no literal
   if (opens) {

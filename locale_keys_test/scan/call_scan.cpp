@@ -47,14 +47,11 @@ inline void emit(scan_context* c, long long line, long long column, const char* 
   }
 }
 
-// Acts on the key of `len` bytes (at most kMaxKeyBytes) that starts at
-// byte `column` (1-based) of the current piece, which English holds in
-// `slot` (-1: it lacks the key).
-__attribute__((always_inline)) inline void act_on_key(scan_context* c, int is_format, int slot,
-                                                      size_t column, const char* key, size_t len) {
-  if (__builtin_expect(slot >= 0, 1)) {
-    if (c->used) c->used->member[slot] |= (uint8_t)(kInSubset | (is_format ? kUsedInFormatCall : 0));
-  } else if (!is_format) {
+// Acts on the key of `len` bytes (at most kMaxKeyBytes) that English
+// lacks, which starts at byte `column` (1-based) of the current piece.
+inline void act_on_missing_key(scan_context* c, int is_format, size_t column, const char* key,
+                               size_t len) {
+  if (!is_format) {
     if (c->report_get) emit(c, c->line, (long long)column, key, len);
   } else if (c->format_findings == kPrint) {
     emit(c, c->line, (long long)column, key, len);
@@ -82,6 +79,9 @@ const size_t kKeptHistory = kSourcePieceBytes;
 const size_t kNeededAhead = kSourcePieceBytes + 128;
 static_assert(kSourceReadBlock > 2 * (kKeptHistory + kNeededAhead),
               "a block holds more than its margins");
+// Bytes cleared after the end of a file in the block: a vector step's
+// look-ahead from its last byte.
+const size_t kPassPadding = 64 + kCallTailLen;
 
 // Keeps the history before data[*at] and fills the rest of the block.
 void refill(file_scanner* s, block_reader* r, size_t* at) {
@@ -111,22 +111,36 @@ void refill(file_scanner* s, block_reader* r, size_t* at) {
 }
 
 // What the taker of calls (scan/call_taker.h) hands each key to, with the
-// slot English holds it in (-1: none): the scan's action on it, once the
-// held findings know where its piece begins.
+// slot English holds it in (-1: none): the scan's action on it. A key
+// English holds is marked used (when the scan collects), and that is all.
+// A key English lacks is acted on once the held findings know where its
+// piece begins: only such keys add held findings, so noting a new piece
+// at the first of them in it leaves the same mark as noting it at its
+// first key.
 struct key_action {
   scan_context* c;
+  key_subset* used;  // c->used, kept here for the common case
   __attribute__((always_inline)) void operator()(const key_job& j, int slot) const {
+    if (__builtin_expect(slot >= 0, 1)) {
+      if (used) used->member[slot] |= (uint8_t)(kInSubset | (j.is_format ? kUsedInFormatCall : 0));
+      return;
+    }
     if (j.piece_offset != c->piece_offset) held_begin_piece(&c->s->held);
     c->line = j.line;
     c->piece_offset = j.piece_offset;
-    act_on_key(c, j.is_format, slot, j.column, j.key, j.len);
+    act_on_missing_key(c, j.is_format, j.column, j.key, j.len);
   }
 };
 
 // The widest loop this processor runs.
 int processor_loop() {
 #ifdef LOCALE_KEYS_AVX2
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return kScanLoopAvx2;
+  // The AVX2 loop's bit work is built for BMI and LZCNT too (every
+  // processor with AVX2 that is known has them; a virtual one may hide them).
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+      __builtin_cpu_supports("lzcnt"))
+    return kScanLoopAvx2;
 #endif
 #ifdef LOCALE_KEYS_SSE2
   return kScanLoopSse2;
@@ -148,7 +162,7 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
   pass_position n = {pieces, start - 1};
   call_state cs = {{{0, 0}}, -1};
   key_jobs jobs;
-  jobs.count = 0;
+  jobs.end = jobs.jobs;
   const call_wants wants = {c->english, c->want_get, c->want_format};
   const int loop = c->loop;
   size_t at = 0;
@@ -162,28 +176,35 @@ void scan_from(scan_context* c, block_reader* r, off_t start, long long pieces) 
       refill(c->s, r, &at);
       continue;
     }
-    const pass_bytes bytes = {r->data, r->end, r->offset};
+    pass_bytes bytes = {r->data, r->end, r->offset, r->end};
+    // After the end of a file read into the block, the block's next bytes
+    // are cleared and may be read: the vector loops then take the file's
+    // last bytes too, instead of the byte loop.
+    if (r->at_eof && r->data == c->s->block && r->end + kPassPadding <= sizeof c->s->block) {
+      memset(c->s->block + r->end, 0, kPassPadding);
+      bytes.readable = r->end + kPassPadding;
+    }
     // The vector loops leave their last bytes to the byte loop; the taker
     // finds quotes with vectors where the processor has them.
 #ifdef LOCALE_KEYS_AVX2
     if (loop == kScanLoopAvx2) {
-      const call_taker<stops_avx2, key_action> take = {bytes, wants, &cs, &jobs, {c}};
+      const call_taker<stops_avx2, key_action> take = {bytes, wants, &cs, &jobs, {c, c->used}};
       at = pass_avx2(bytes, &n, at, limit, take);
-      const call_taker<stops_sse2, key_action> take_rest = {bytes, wants, &cs, &jobs, {c}};
+      const call_taker<stops_sse2, key_action> take_rest = {bytes, wants, &cs, &jobs, {c, c->used}};
       at = pass_by_bytes(bytes, &n, at, limit, take_rest);
       continue;
     }
 #endif
 #ifdef LOCALE_KEYS_SSE2
     if (loop == kScanLoopSse2) {
-      const call_taker<stops_sse2, key_action> take = {bytes, wants, &cs, &jobs, {c}};
+      const call_taker<stops_sse2, key_action> take = {bytes, wants, &cs, &jobs, {c, c->used}};
       at = pass_sse2(bytes, &n, at, limit, take);
       at = pass_by_bytes(bytes, &n, at, limit, take);
       continue;
     }
 #endif
     (void)loop;
-    const call_taker<stops_by_bytes, key_action> take = {bytes, wants, &cs, &jobs, {c}};
+    const call_taker<stops_by_bytes, key_action> take = {bytes, wants, &cs, &jobs, {c, c->used}};
     at = pass_by_bytes(bytes, &n, at, limit, take);
   }
 }

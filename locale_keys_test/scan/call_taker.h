@@ -18,21 +18,24 @@
 #include "scan/byte_pass.h"
 #include "scan/call_extract.h"
 
-// A key taken from a call, waiting for its lookup.
+// A key taken from a call, waiting for its lookup (32 bytes).
 struct key_job {
   const char* key;
-  uint32_t len;  // cut to kMaxKeyBytes
   uint32_t hash;
-  uint32_t column;  // 1-based byte of its piece where it starts
-  int is_format;
+  uint16_t column;  // 1-based byte of its piece where it starts
+  uint8_t len;      // cut to kMaxKeyBytes
+  uint8_t is_format;
   long long line;      // of the key's piece
   off_t piece_offset;  // where that piece starts in the file
 };
+static_assert(kSourcePieceBytes < 65535 && kMaxKeyBytes < 256, "a column and a length fit");
 
-// The keys of the current batch: at most one a place.
+// The keys of the current batch: at most one a place. They are
+// jobs[0, end - jobs); kept as a pointer, which no store of a key's fields
+// can change, so that the compiler need not reload it after each.
 struct key_jobs {
   static const int kSize = place_batch::kCapacity;
-  int count;
+  key_job* end;
   key_job jobs[kSize];
 };
 
@@ -59,12 +62,12 @@ struct key_collector {
   __attribute__((always_inline)) void operator()(int is_format, size_t column, const char* key,
                                                  size_t len) const {
     if (len > (size_t)kMaxKeyBytes) len = kMaxKeyBytes;
-    key_job* j = &jobs->jobs[jobs->count++];
+    key_job* j = jobs->end++;
     j->key = key;
-    j->len = (uint32_t)len;
     j->hash = keys_hash(key, len);
-    j->column = (uint32_t)column;
-    j->is_format = is_format;
+    j->column = (uint16_t)column;
+    j->len = (uint8_t)len;
+    j->is_format = (uint8_t)is_format;
     j->line = line;
     j->piece_offset = piece_offset;
     __builtin_prefetch(&english->index[j->hash & (kKeyIndexSize - 1)]);
@@ -103,7 +106,8 @@ __attribute__((always_inline)) inline void take_place(const pass_bytes& b, const
 
 // What the pass over the bytes hands its places to, a batch at a time:
 // takes their keys, then looks each up and hands it to act(job, slot), in
-// order. Inline in the loop that calls it.
+// order. Inline in the loop that calls it. A loop may also hand the places
+// of a batch one by one (place), then end the batch (end_batch).
 template <class Stops, class Act>
 struct call_taker {
   pass_bytes bytes;
@@ -113,8 +117,16 @@ struct call_taker {
   Act act;
   __attribute__((always_inline)) void operator()(const tail_place* places, int count) const {
     for (int i = 0; i < count; i++) take_place<Stops>(bytes, wants, cs, jobs, places[i]);
-    for (int i = 0; i < jobs->count; i++) {
-      const key_job& j = jobs->jobs[i];
+    end_batch();
+  }
+  // Takes the key of one place of the current batch.
+  __attribute__((always_inline)) void place(const tail_place& p) const {
+    take_place<Stops>(bytes, wants, cs, jobs, p);
+  }
+  // Looks up the keys of the current batch and acts on them.
+  __attribute__((always_inline)) void end_batch() const {
+    for (const key_job* job = jobs->jobs; job < jobs->end; job++) {
+      const key_job& j = *job;
       int slot = -1;
       if (j.len > 0) {
         int bucket;
@@ -123,7 +135,7 @@ struct call_taker {
       }
       act(j, slot);
     }
-    jobs->count = 0;
+    jobs->end = jobs->jobs;
   }
 };
 

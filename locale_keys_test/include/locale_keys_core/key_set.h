@@ -141,9 +141,13 @@ inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
 }
 
 // Returns 1 if the `len` bytes (1 to kMaxKeyBytes) at `a` and `b` are equal.
-// Two loads from each side that overlap as the length needs, with a loop
-// only past 32 bytes: a library call would cost more than the compare.
+// Two or four loads from each side that overlap as the length needs, with a
+// loop only past 32 bytes: a library call would cost more than the compare.
 inline int same_key_bytes(const char* a, const char* b, size_t len) {
+  if (len > 16 && len <= 32)
+    return ((load_word(a) ^ load_word(b)) | (load_word(a + 8) ^ load_word(b + 8)) |
+            (load_word(a + len - 16) ^ load_word(b + len - 16)) |
+            (load_word(a + len - 8) ^ load_word(b + len - 8))) == 0;
   if (len > 16) {
     uint64_t diff = (load_word(a + len - 16) ^ load_word(b + len - 16)) |
                     (load_word(a + len - 8) ^ load_word(b + len - 8));
