@@ -7,6 +7,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/utf8.h"
@@ -231,6 +232,14 @@ bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* err
   std::string bytes;
   if (!read_regular_file(path, &bytes)) {
     *error = path + ": cannot be read as a regular file";
+    return false;
+  }
+  // gettext hands texts over as C strings: a NUL byte would end one there,
+  // and the rest of that translation would be lost without a word.
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) {
+    const long long line = 1 + std::count(bytes.begin(), bytes.begin() + (long)nul, '\n');
+    *error = path + ":" + std::to_string(line) + ": a NUL byte, where gettext would end the text";
     return false;
   }
   ReadErrors errors;

@@ -72,6 +72,10 @@ TEST_F(PoReaderTest, Errors) {
        "%P:9: message [a] has plural forms, which locale files do not"},
       {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH\\n\"\n", "%P: its charset (NO-SUCH) is unknown here"},
       {"<?xml version=\"1.0\"?>\n", "%P:1: syntax error"},
+      // A NUL byte: gettext would cut the text there and say nothing.
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"Ein" + std::string(1, '\0') +
+           "atmen\"\n",
+       "%P:8: a NUL byte, where gettext would end the text"},
       // Not UTF-8, and UTF-8 where the header names another charset: what
       // gettext says of them, where it says it.
       {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"x\xc3\"\n",
