@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCALE_KEYS_WERROR=ON -DLOCALE_KEYS_CROSS_TESTS=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 bash tests/build_tree.sh build-aarch64
 ctest --test-dir build-aarch64 --output-on-failure -j "$jobs" \
   -E '^(GitProcessTest|HistoryTest|KeptHistoryTest|OutdatedCheckTest|ProjectCheckTest|LspSessionTest|CodeActionsTest|RenameTest)\.|^ProjectViewTest\.History|^Shards/ProjectCheckShard\.'

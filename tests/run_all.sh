@@ -31,13 +31,13 @@ step() {
       echo "== optimised build: configure"
       # Line tables only (-g1) in every tree of the suite: enough for the
       # sanitizers' and debuggers' stack traces, and far quicker to compile.
-      # Unity builds (a few files to a unit: each header is read far less
-      # often) compile in some 40% less time: the test programs here, and
+      # Unity builds (16 files to a unit: each header is read far less
+      # often) compile in about half the time: the test programs here, and
       # everything in the other trees. The libraries and programs this tree
       # builds compile one file at a time, as a default build does, so that
       # a file of the tool that does not include what it uses fails here.
       cmake -S . -B build -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLOCALE_KEYS_UNITY_TESTS=ON \
+        -DLOCALE_KEYS_UNITY_TESTS=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ;;
     plain)
       echo "== optimised build"
@@ -50,7 +50,8 @@ step() {
     asan)
       echo "== sanitizer build (ASan + UBSan)"
       cmake -S . -B build-asan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-        -DLOCALE_KEYS_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON
+        -DLOCALE_KEYS_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
       bash tests/build_tree.sh build-asan
       no_make ctest --test-dir build-asan --output-on-failure -j "$jobs" ;;
     tsan)
@@ -59,7 +60,7 @@ step() {
       # compiles in much less time than at -O2 with full debug information.
       cmake -S . -B build-tsan -DLOCALE_KEYS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLOCALE_KEYS_TSAN=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
-        -DCMAKE_UNITY_BUILD=ON
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
       bash tests/build_tree.sh build-tsan --target unit_tests companion_unit_tests
       TSAN_OPTIONS=halt_on_error=1 build-tsan/unit_tests --gtest_filter='ScanPool*:TestRun*'
       TSAN_OPTIONS=halt_on_error=1 build-tsan/companion_unit_tests --gtest_filter='Worker*:LspServer*:LspSession*:ProjectView*' ;;
