@@ -286,6 +286,26 @@ TEST_F(StatsTest, EnglishWithoutKeysIsAnError) {
   }
 }
 
+TEST_F(StatsTest, EnglishPastTheTestsCapacityIsAnError) {
+  // Keys past what the test holds are dropped as English is read: figures
+  // would leave them out (the translation below would show 100%), so none.
+  std::string english, german;
+  for (int i = 0; i < 2049; i++) english += "[k" + std::to_string(i) + "]\nText\n";
+  for (int i = 0; i < 2049; i++) german += "[k" + std::to_string(i) + "]\nTexte\n";
+  Write("locales/en.txt", english);
+  Write("locales/de.txt", german);
+  for (const char* format : {"text", "json", "html"}) {
+    SCOPED_TRACE(format);
+    EXPECT_RUN(RunCompanion({"stats", std::string("--format=") + format}), "",
+               "locale_keys: locales/en.txt has more keys than the test holds (2048): the figures "
+               "would leave the rest out; `locale_keys check` lists them\n",
+               1);
+  }
+  // At the capacity itself the figures are whole.
+  Write("locales/en.txt", english.substr(0, english.rfind("[k2048]")));
+  EXPECT_EQ(0, RunCompanion({"stats"}).status);
+}
+
 TEST_F(StatsTest, NoTranslations) {
   Write("locales/en.txt", "[a]\nA\n");
   EXPECT_RUN(RunCompanion({"stats"}),

@@ -10,6 +10,10 @@
 #include <map>
 
 #include "exit_status.h"
+#include "locale_keys_core/key_set.h"
+#include "locale_keys_core/locale_format.h"
+#include "rules/finding.h"
+#include "rules/rules.h"
 #include "stats/stats.h"
 #include "stats/stats_report.h"
 
@@ -53,6 +57,16 @@ int run_stats(const ProjectView& view, StatsFormat format) {
             stats.english_path.c_str());
     return kExitFindings;
   }
+  // Keys past the test's capacity are not in English as it is read: every
+  // figure would leave them out. Say so, and show none.
+  for (const Finding& f : view.findings())
+    if (f.rule == Rule::kTooManyKeys && f.path == kEnglishPath) {
+      fprintf(stderr,
+              "locale_keys: %s has more keys than the test holds (%d): the figures would leave "
+              "the rest out; `locale_keys check` lists them\n",
+              stats.english_path.c_str(), kMaxKeys);
+      return kExitFindings;
+    }
   // Why the history said nothing, for people reading the table.
   if (format == StatsFormat::kText)
     for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
