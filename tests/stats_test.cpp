@@ -257,52 +257,42 @@ TEST_F(StatsTest, PageListsWhatIsLeftStaleKeysToo) {
     EXPECT_NE(std::string::npos, page.find(part)) << part;
 }
 
-TEST_F(StatsTest, EnglishWithoutKeysIsAnError) {
-  // Against no keys every translation would look complete: no figures at
-  // all, in any format, and one line that says why.
+TEST_F(StatsTest, EnglishWithoutKeysOrPastTheTestsCapacityIsAnError) {
+  // Against no keys every translation would look complete, and keys past
+  // what the test holds are dropped as English is read, so every figure
+  // would leave them out: no figures at all, in any format, and one line
+  // that says why.
   const char binary[] =
       "\x7f"
       "ELF\x02\x01\x01\0\0\0\xff\xfe\0\x10\n\x89PNG\r\n\x1a\n\0";
+  const std::string no_keys =
+      "locale_keys: locales/en.txt has no keys: nothing to count the translations against\n";
+  std::string full;  // as many keys as the test holds
+  for (int i = 0; i < 2048; i++) full += "[k" + std::to_string(i) + "]\nText\n";
   const struct {
     const char* name;
     std::string english;
+    std::string err;
   } cases[] = {
-      {"empty", ""},
-      {"blank lines", "\n\r\n  \n"},
-      {"text but no header", "Hello\n[]\n [a]\n"},
-      {"binary", std::string(binary, sizeof binary - 1)},
+      {"empty", "", no_keys},
+      {"blank lines", "\n\r\n  \n", no_keys},
+      {"text but no header", "Hello\n[]\n [a]\n", no_keys},
+      {"binary", std::string(binary, sizeof binary - 1), no_keys},
+      {"a key past the capacity", full + "[k2048]\nText\n",
+       "locale_keys: locales/en.txt has more keys than the test holds (2048): the figures "
+       "would leave the rest out; `locale_keys check` lists them\n"},
   };
-  Write("locales/de.txt", "[a]\nA\n");
+  Write("locales/de.txt", "[k0]\nTexte\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Write("locales/en.txt", c.english);
     for (const char* format : {"text", "json", "html"}) {
       SCOPED_TRACE(format);
-      EXPECT_RUN(RunCompanion({"stats", std::string("--format=") + format}), "",
-                 "locale_keys: locales/en.txt has no keys: nothing to count the translations "
-                 "against\n",
-                 1);
+      EXPECT_RUN(RunCompanion({"stats", std::string("--format=") + format}), "", c.err, 1);
     }
   }
-}
-
-TEST_F(StatsTest, EnglishPastTheTestsCapacityIsAnError) {
-  // Keys past what the test holds are dropped as English is read: figures
-  // would leave them out (the translation below would show 100%), so none.
-  std::string english, german;
-  for (int i = 0; i < 2049; i++) english += "[k" + std::to_string(i) + "]\nText\n";
-  for (int i = 0; i < 2049; i++) german += "[k" + std::to_string(i) + "]\nTexte\n";
-  Write("locales/en.txt", english);
-  Write("locales/de.txt", german);
-  for (const char* format : {"text", "json", "html"}) {
-    SCOPED_TRACE(format);
-    EXPECT_RUN(RunCompanion({"stats", std::string("--format=") + format}), "",
-               "locale_keys: locales/en.txt has more keys than the test holds (2048): the figures "
-               "would leave the rest out; `locale_keys check` lists them\n",
-               1);
-  }
   // At the capacity itself the figures are whole.
-  Write("locales/en.txt", english.substr(0, english.rfind("[k2048]")));
+  Write("locales/en.txt", full);
   EXPECT_EQ(0, RunCompanion({"stats"}).status);
 }
 
