@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>

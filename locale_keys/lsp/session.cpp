@@ -1,7 +1,6 @@
 #include "lsp/session.h"
 
 #include <malloc.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <exception>
