@@ -3,7 +3,6 @@
 #include <gettext-po.h>
 #include <iconv.h>
 #include <setjmp.h>
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -175,19 +174,7 @@ const char kByteLexing[] = "OLD_PO_FILE_INPUT";
 // characters (overlong forms, surrogates and code points past U+10FFFF
 // count as not UTF-8, as iconv has them).
 bool is_utf8_text(const std::string& bytes) {
-  const uint64_t high = 0x8080808080808080u, ones = 0x0101010101010101u;
-  for (size_t i = 0; i < bytes.size();) {
-    // Eight bytes at a time while they are ASCII without a NUL (with no
-    // high bit set, a byte is 0 exactly where subtracting 1 sets its high
-    // bit).
-    uint64_t word;
-    if (bytes.size() - i >= sizeof word) {
-      memcpy(&word, bytes.data() + i, sizeof word);
-      if ((word & high) == 0 && ((word - ones) & high) == 0) {
-        i += sizeof word;
-        continue;
-      }
-    }
+  for (size_t i = 0; (i = skip_plain_ascii(bytes, i)) < bytes.size();) {
     if (bytes[i] == '\0') return false;
     size_t n = utf8_sequence_length(bytes, i);
     if (n == 0) return false;
