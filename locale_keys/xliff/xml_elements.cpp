@@ -66,7 +66,8 @@ void on_element_start(void* ctx, const xmlChar* localname, const xmlChar* prefix
     const size_t size = (size_t)(a[4] - a[3]);
     if (memchr(value, '&', size)) return leave_to_tree(ctx);
     for (int k = 0; k < kXmlAttributeCount; k++) {
-      if (item.has[k] || strcmp((const char*)a[0], kXmlAttributes[k]) != 0) continue;
+      if (item.has[k] || a[0][0] != kXmlAttributes[k][0] || strcmp((const char*)a[0], kXmlAttributes[k]) != 0)
+        continue;
       item.has[k] = true;
       item.value[k] = out->bytes.size();
       item.value_size[k] = size;
