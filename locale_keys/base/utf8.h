@@ -4,6 +4,8 @@
 #define LOCALE_KEYS_BASE_UTF8_H_
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <string>
 
@@ -25,6 +27,19 @@ inline size_t utf8_sequence_length(const std::string& text, size_t i) {
       (ch == 0xf0 && next < 0x90) || (ch == 0xf4 && next >= 0x90))
     return 0;
   return len;
+}
+
+// The first place at or after i that does not start eight bytes of ASCII
+// without a NUL (i itself when none does): where a byte-by-byte check of
+// UTF-8 has to go on. (With no high bit set, a byte is 0 exactly where
+// subtracting 1 from it sets its high bit.)
+inline size_t skip_plain_ascii(const std::string& text, size_t i) {
+  const uint64_t high = 0x8080808080808080u, ones = 0x0101010101010101u;
+  for (uint64_t word; text.size() - i >= sizeof word; i += sizeof word) {
+    memcpy(&word, text.data() + i, sizeof word);
+    if ((word & high) != 0 || ((word - ones) & high) != 0) break;
+  }
+  return i;
 }
 
 }  // namespace locale_keys

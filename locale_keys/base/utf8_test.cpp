@@ -57,5 +57,22 @@ TEST(Utf8Test, SequenceLength) {
   EXPECT_EQ(0u, utf8_sequence_length("ab\xc3\xa9", 3));
 }
 
+TEST(Utf8Test, SkipPlainAscii) {
+  const std::string nul(1, '\0');
+  const std::vector<std::pair<std::string, size_t>> rows = {
+      {"", 0},
+      {"1234567", 0},                   // fewer than eight bytes
+      {"12345678", 8},
+      {"12345678abcdefgh1", 16},        // the last byte, alone, is left
+      {"1234567\x80" "abcdefgh", 0},    // a high bit in the first eight
+      {"12345678abcdefg\xc3\xa9", 8},    // and in the next
+      {"123" + nul + "5678abcdefgh", 0},  // a NUL
+      {"12345678abcdefg" + nul, 8},
+      {"\x01\x7f\x01\x7f\x01\x7f\x01\x7f", 8},  // the bytes next to 0 and 0x80
+  };
+  for (const auto& [text, end] : rows) EXPECT_EQ(end, skip_plain_ascii(text, 0)) << text;
+  EXPECT_EQ(10u, skip_plain_ascii("\xc3\xa9" "123456789", 2));  // from the middle
+}
+
 }  // namespace
 }  // namespace locale_keys

@@ -65,27 +65,55 @@ struct Target {
   ImportPlan plan;
 };
 
+// English as checking the texts needs it: each key's place among the
+// distinct keys, and the text of its first entry.
+struct EnglishTexts {
+  std::vector<std::string> keys;  // distinct, in order of first appearance
+  std::unordered_map<std::string_view, size_t> index;  // key -> place in keys
+  std::vector<std::string> texts;  // by place
+};
+
 // What checking the texts needs of the project and the command line.
 struct TextChecks {
   const ImportOptions& options;
-  const std::unordered_map<std::string, std::string>& english_text;
+  const EnglishTexts& english;
   std::vector<ReadResult>& read;
 };
+
+// What one import reads and plans, kept to the end of the process instead
+// of freed block by block when it returns (the texts of every file and a
+// document of every translation: for 60 translations of 1,900 keys, freeing
+// them took about a third of the time planning took). Each is reachable from
+// the one after it, for a leak check.
+struct ImportState {
+  EnglishTexts english;
+  std::vector<ReadResult> read;
+  std::map<std::string, Target> targets;  // by translation name
+  ImportState* earlier = nullptr;
+};
+ImportState* kept_imports = nullptr;
 
 std::string count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Checks the texts for `target` of every catalog that has them, in order;
-// returns the texts to put in by key (into the catalogs' own ImportedText).
-std::unordered_map<std::string_view, Incoming> check_texts(const TextChecks& checks, Target* target) {
-  std::unordered_map<std::string_view, Incoming> texts;
-  for (const auto& [f, c] : target->catalogs) {
+// returns the texts to put in by the English key's place (text null where
+// none), pointing into the catalogs' own ImportedText.
+std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
+  const EnglishTexts& english = checks.english;
+  std::vector<Incoming> texts(english.keys.size());
+  std::vector<long long> seen_line;  // by English place: the line of the key's first text, seen_at
+  std::vector<size_t> seen_at;       // by English place: 1 + the catalog's number that saw it
+  for (size_t n = 0; n < target->catalogs.size(); n++) {
+    const auto& [f, c] = target->catalogs[n];
     const std::string& path = checks.options.files[f];
     ImportedCatalog& catalog = checks.read[f].catalogs[c];
-    std::unordered_map<std::string_view, long long> seen;  // the keys of the catalog's texts
-    seen.reserve(catalog.texts.size());
-    if (texts.empty()) texts.reserve(catalog.texts.size());
+    if (seen_at.empty()) {
+      seen_line.resize(english.keys.size());
+      seen_at.resize(english.keys.size());
+    }
+    std::unordered_map<std::string_view, long long> seen_other;  // keys English lacks
     int fuzzy = 0;
     for (size_t i = 0; i < catalog.texts.size(); i++) {
       ImportedText& t = catalog.texts[i];
@@ -93,10 +121,27 @@ std::unordered_map<std::string_view, Incoming> check_texts(const TextChecks& che
       auto note = [&](bool refusal, std::string message) {
         target->notes.push_back({f, c, i + 1, refusal, std::move(message)});
       };
-      auto first = seen.emplace(t.key, t.line);
-      if (!first.second) {
+      auto place = english.index.find(t.key);
+      const bool in_english = place != english.index.end();
+      long long first_line = 0;
+      bool again = false;
+      if (in_english) {
+        const size_t k = place->second;
+        again = seen_at[k] == n + 1;
+        if (again) {
+          first_line = seen_line[k];
+        } else {
+          seen_at[k] = n + 1;
+          seen_line[k] = t.line;
+        }
+      } else {
+        auto first = seen_other.emplace(t.key, t.line);
+        again = !first.second;
+        first_line = first.first->second;
+      }
+      if (again) {
         note(true, where() + ": key [" + t.key + "] comes a second time (first at line " +
-                       std::to_string(first.first->second) + ")");
+                       std::to_string(first_line) + ")");
         continue;
       }
       if (t.target.empty()) continue;
@@ -104,12 +149,11 @@ std::unordered_map<std::string_view, Incoming> check_texts(const TextChecks& che
         fuzzy++;
         continue;
       }
-      auto source = checks.english_text.find(t.key);
-      if (source == checks.english_text.end()) {
+      if (!in_english) {
         note(false, where() + ": warning: key [" + t.key + "] is not in English; skipped");
         continue;
       }
-      if (source->second != t.source)
+      if (english.texts[place->second] != t.source)
         note(false, where() + ": warning: the text of [" + t.key +
                         "] was made for other English text than " + kEnglishPath + " has now");
       std::string why = unholdable(t.target);
@@ -117,9 +161,11 @@ std::unordered_map<std::string_view, Incoming> check_texts(const TextChecks& che
         note(true, where() + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
         continue;
       }
-      auto other = texts.emplace(t.key, Incoming{&t.target, &path, t.line});
-      if (!other.second && *other.first->second.text != t.target)
-        note(true, where() + ": key [" + t.key + "] has another text in " + other.first->second.where());
+      Incoming& other = texts[place->second];
+      if (!other.text)
+        other = Incoming{&t.target, &path, t.line};
+      else if (*other.text != t.target)
+        note(true, where() + ": key [" + t.key + "] has another text in " + other.where());
     }
     if (fuzzy > 0) target->fuzzy.emplace_back(f, fuzzy);
   }
@@ -141,9 +187,24 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
   if (refusals.empty() && !view.locales_listed())
     refusals.push_back(std::string(kLocalesDir) + " cannot be listed");
   if (!refusals.empty()) return refuse();
-  std::unordered_map<std::string, std::string> english_text;
-  for (const LocaleEntry& e : english.entries) english_text.emplace(e.key, entry_text(e));
-  const std::vector<std::string> english_keys = english.keys();
+  ImportState& state = *new ImportState;
+  state.earlier = kept_imports;
+  kept_imports = &state;
+  EnglishTexts& english_texts = state.english;
+  english_texts.keys = english.keys();
+  english_texts.index.reserve(english_texts.keys.size());
+  for (size_t k = 0; k < english_texts.keys.size(); k++) english_texts.index.emplace(english_texts.keys[k], k);
+  english_texts.texts.resize(english_texts.keys.size());
+  {
+    std::vector<char> has_text(english_texts.keys.size(), false);  // the key's first entry was taken
+    for (const LocaleEntry& e : english.entries) {
+      const size_t k = english_texts.index.at(e.key);
+      if (has_text[k]) continue;
+      has_text[k] = true;
+      english_texts.texts[k] = entry_text(e);
+    }
+  }
+  const std::vector<std::string>& english_keys = english_texts.keys;
   std::set<std::string> existing;
   std::map<std::string, const TranslationView*> by_language;
   for (const TranslationView& t : view.translations()) {
@@ -155,9 +216,10 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
   const std::set<std::string> listed = index_languages(index ? *index : "");
 
   // Every file read; each catalog given to its translation.
-  std::vector<ReadResult> read = reads->results();
+  std::vector<ReadResult>& read = state.read;
+  read = reads->results();
   std::vector<Note> notes;  // of the files and catalogs, then of the texts
-  std::map<std::string, Target> targets;  // by translation name
+  std::map<std::string, Target>& targets = state.targets;
   for (size_t f = 0; f < options.files.size(); f++) {
     const std::string& path = options.files[f];
     if (!read[f].error.empty()) {
@@ -188,10 +250,10 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
   std::vector<Target*> changes, all;
   for (auto& [name, t] : targets) all.push_back(&t);
   std::vector<char> unreadable(all.size(), false);  // one byte each: set on the threads
-  const TextChecks checks{options, english_text, read};
+  const TextChecks checks{options, english_texts, read};
   parallel_for(all.size(), 0, [&](size_t i) {
     Target& t = *all[i];
-    std::unordered_map<std::string_view, Incoming> incoming = check_texts(checks, &t);
+    std::vector<Incoming> incoming = check_texts(checks, &t);
     t.doc.path = t.path;
     if (t.exists) {
       if (!t.translation->readable) {
@@ -201,16 +263,9 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
       t.doc = t.translation->document();
     }
     std::vector<NewText> texts;
-    for (const std::string& key : english_keys) {
-      auto text = incoming.find(key);
-      if (text != incoming.end()) texts.push_back({key, std::move(*text->second.text)});
-    }
+    for (size_t k = 0; k < english_keys.size(); k++)
+      if (incoming[k].text) texts.push_back({english_keys[k], std::move(*incoming[k].text)});
     t.plan = plan_import(t.doc, english_keys, texts);
-    // What is no longer needed is freed here, on the threads: the texts,
-    // and all of a translation that nothing changes.
-    incoming = {};
-    for (const auto& [f, c] : t.catalogs) read[f].catalogs[c].texts = {};
-    if (t.plan.edits.empty() && t.plan.refusals.empty()) t.doc = LocaleDocument();
   });
   std::vector<int> fuzzy(options.files.size(), 0);
   for (Target* t : all) {

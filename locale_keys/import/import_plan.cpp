@@ -111,19 +111,14 @@ ImportPlan plan_import(const LocaleDocument& translation,
   plan.edits.eol = line_ending_of(bytes);
   // Each key's first entry and the number of entries it heads.
   std::unordered_map<std::string_view, std::pair<const LocaleEntry*, int>> first;
-  std::unordered_map<std::string, size_t> present;  // key -> end of its first entry
   first.reserve(translation.entries.size());
-  present.reserve(translation.entries.size());
-  for (const LocaleEntry& e : translation.entries) {
-    first.emplace(e.key, std::make_pair(&e, 0)).first->second.second++;
-    present.emplace(e.key, e.end);
-  }
+  for (const LocaleEntry& e : translation.entries) first.emplace(e.key, std::make_pair(&e, 0)).first->second.second++;
 
-  std::unordered_map<std::string, std::string> missing;  // key -> text
+  std::unordered_map<std::string_view, const std::string*> missing;  // key -> text
   for (const NewText& t : texts) {
     auto entry = first.find(t.key);
     if (entry == first.end()) {
-      missing[t.key] = t.text;
+      missing[t.key] = &t.text;
       continue;
     }
     if (holds_text(*entry->second.first, t.text)) continue;
@@ -134,7 +129,7 @@ ImportPlan plan_import(const LocaleDocument& translation,
       std::string at;
       for (size_t i = 0; i < lines.size(); i++)
         at += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
-      plan.refusals.push_back(translation.path + ": key [" + t.key + "] heads " +
+      plan.refusals.push_back(translation.path + ": key [" + std::string(t.key) + "] heads " +
                               std::to_string(lines.size()) + " entries (lines " + at +
                               "), and import does not guess which one to change");
       continue;
@@ -143,16 +138,21 @@ ImportPlan plan_import(const LocaleDocument& translation,
     plan.changed++;
   }
 
-  size_t before_first = translation.entries.empty() ? translation.first_entry
-                                                    : translation.entries.front().begin;
-  const std::string eol = plan.edits.eol;
-  plan.added = insert_missing_entries(
-      english_keys, present, before_first,
-      [&](const std::string& key) {
-        auto text = missing.find(key);
-        return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(text->second), eol);
-      },
-      &plan.edits);
+  if (!missing.empty()) {
+    std::unordered_map<std::string, size_t> present;  // key -> end of its first entry
+    present.reserve(translation.entries.size());
+    for (const LocaleEntry& e : translation.entries) present.emplace(e.key, e.end);
+    size_t before_first = translation.entries.empty() ? translation.first_entry
+                                                      : translation.entries.front().begin;
+    const std::string eol = plan.edits.eol;
+    plan.added = insert_missing_entries(
+        english_keys, present, before_first,
+        [&](const std::string& key) {
+          auto text = missing.find(key);
+          return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(*text->second), eol);
+        },
+        &plan.edits);
+  }
   plan.keys_after = (int)first.size() + plan.added;
 
   keep_final_newline_state(bytes, &plan.edits);

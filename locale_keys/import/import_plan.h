@@ -5,6 +5,7 @@
 #define LOCALE_KEYS_IMPORT_IMPORT_PLAN_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/locale_document.h"
@@ -15,7 +16,7 @@ namespace locale_keys {
 // A text to put into the file: a key English has, and a text the format
 // can hold (import/text_lines.h).
 struct NewText {
-  std::string key;
+  std::string_view key;  // held by the caller as long as the texts are planned
   std::string text;
 };
 

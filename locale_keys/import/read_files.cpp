@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,17 +55,6 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-std::string read_all(int fd) {
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return bytes;
-    bytes.append(buffer, (size_t)n);
-  }
-}
-
 }  // namespace
 
 ReadResult read_translator_file(const std::string& path) {
@@ -90,6 +80,12 @@ ReadResult read_translator_file(const std::string& path) {
 
 std::string encode_result(const ReadResult& result) {
   std::string out;
+  encode_result(result, &out);
+  return out;
+}
+
+void encode_result(const ReadResult& result, std::string* out_string) {
+  std::string& out = *out_string;
   put_string(&out, result.error);
   put_number(&out, result.catalogs.size());
   for (const ImportedCatalog& c : result.catalogs) {
@@ -104,7 +100,6 @@ std::string encode_result(const ReadResult& result) {
       put_number(&out, (uint64_t)t.line);
     }
   }
-  return out;
 }
 
 bool decode_result(const std::string& in, size_t* at, ReadResult* result) {
@@ -130,10 +125,18 @@ std::vector<ReadResult> read_translator_files(const std::vector<std::string>& pa
   return FileReads(paths, workers).results();
 }
 
-FileReads::FileReads(const std::vector<std::string>& paths, int workers) : paths_(paths) {
+FileReads::FileReads(const std::vector<std::string>& paths, int workers)
+    : paths_(paths), results_(paths.size()), done_(paths.size(), false) {
   count_ = std::min<size_t>((size_t)thread_count(workers), paths.size());
-  // Each child reads every count-th file and sends them back in order.
-  for (size_t k = 0; count_ > 1 && k < count_; k++) {
+  if (count_ <= 1) return;
+  // The children take the files one at a time from a counter they share, so
+  // that none is left with the last long one while the others wait, and
+  // send each file's results as soon as they have them.
+  void* shared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return;
+  next_ = new (shared) std::atomic<size_t>(0);
+  for (size_t k = 0; k < count_; k++) {
     int fds[2];
     if (pipe(fds) != 0) break;
     fflush(nullptr);
@@ -146,20 +149,60 @@ FileReads::FileReads(const std::vector<std::string>& paths, int workers) : paths
     if (pid == 0) {
       close(fds[0]);
       for (int fd : pipes_) close(fd);
-      std::string out;
-      for (size_t i = k; i < paths.size(); i += count_) out += encode_result(read_translator_file(paths[i]));
-      _exit(write_all(fds[1], out) ? 0 : 1);
+      for (size_t i; (i = next_->fetch_add(1)) < paths.size();) {
+        std::string out;
+        put_number(&out, i);
+        put_number(&out, 0);  // the size of what follows, set below
+        encode_result(read_translator_file(paths[i]), &out);
+        const uint64_t size = out.size() - 2 * sizeof(uint64_t);
+        memcpy(&out[sizeof(uint64_t)], &size, sizeof size);
+        if (!write_all(fds[1], out)) _exit(1);
+      }
+      _exit(0);
     }
     close(fds[1]);
     children_.push_back(pid);
     pipes_.push_back(fds[0]);
   }
+  // Each child's pipe read, and its results taken, on a thread of its own
+  // from now on: while this process reads the project, and without a child
+  // waiting for the parent to be done with another.
+  for (int fd : pipes_) readers_.emplace_back([this, fd] { take_results(fd); });
 }
 
 FileReads::~FileReads() { reap(); }
 
+void FileReads::take_results(int fd) {
+  std::string bytes;
+  size_t at = 0;  // where the next file's results begin in `bytes`
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.append(buffer, (size_t)n);
+    for (;;) {
+      uint64_t i, size;
+      size_t after = at;
+      if (!get_number(bytes, &after, &i) || !get_number(bytes, &after, &size) ||
+          bytes.size() - after < size)
+        break;
+      size_t end = after;
+      if (i < results_.size() && !done_[i] && decode_result(bytes, &end, &results_[i]) &&
+          end == after + size)
+        done_[i] = true;
+      at = after + size;
+    }
+    if (at == bytes.size()) {
+      bytes.clear();
+      at = 0;
+    }
+  }
+}
+
 void FileReads::reap() {
-  // A child still writing stops at its closed pipe.
+  for (std::thread& reader : readers_) reader.join();
+  readers_.clear();
   for (int fd : pipes_) close(fd);
   pipes_.clear();
   for (pid_t pid : children_) {
@@ -168,26 +211,16 @@ void FileReads::reap() {
     }
   }
   children_.clear();
+  if (next_) munmap(next_, sizeof *next_);
+  next_ = nullptr;
 }
 
 std::vector<ReadResult> FileReads::results() {
-  std::vector<ReadResult> results(paths_.size());
-  std::vector<char> done(paths_.size(), false);  // one byte each: set on the threads
-  if (children_.size() == count_ && count_ > 1) {
-    // Each child's pipe read and its results taken on a thread of its own,
-    // as they come: no child waits for the parent to be done with another.
-    parallel_for(count_, (int)count_, [&](size_t k) {
-      std::string bytes = read_all(pipes_[k]);
-      size_t at = 0;
-      for (size_t i = k; i < paths_.size(); i += count_)
-        if (decode_result(bytes, &at, &results[i])) done[i] = true;
-    });
-  }
   reap();
   // What no child gave (none started, or one failed) is read here.
   for (size_t i = 0; i < paths_.size(); i++)
-    if (!done[i]) results[i] = read_translator_file(paths_[i]);
-  return results;
+    if (!done_[i]) results_[i] = read_translator_file(paths_[i]);
+  return std::move(results_);
 }
 
 }  // namespace locale_keys

@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -36,7 +38,7 @@ class FileReads {
  public:
   // Starts the children.
   FileReads(const std::vector<std::string>& paths, int workers);
-  // Stops and waits for the children whose results were not taken.
+  // Waits for the children and the threads that read from them.
   ~FileReads();
   FileReads(const FileReads&) = delete;
   FileReads& operator=(const FileReads&) = delete;
@@ -46,16 +48,24 @@ class FileReads {
   std::vector<ReadResult> results();
 
  private:
-  // Closes the pipes and waits for every child.
+  // Reads the pipe `fd` to its end, taking each file's results as they come.
+  void take_results(int fd);
+  // Waits for the readers and every child, and closes the pipes.
   void reap();
 
   std::vector<std::string> paths_;
-  size_t count_ = 0;           // the children meant to start
+  std::vector<ReadResult> results_;  // by file, as the children send them
+  std::vector<char> done_;           // one byte each: set by the readers
+  size_t count_ = 0;                 // the children meant to start
+  std::atomic<size_t>* next_ = nullptr;  // the next file to read, shared with the children
   std::vector<pid_t> children_;
-  std::vector<int> pipes_;     // the read end of each child's pipe
+  std::vector<int> pipes_;           // the read end of each child's pipe
+  std::vector<std::thread> readers_;  // one for each pipe
 };
 
-// What a child sends back, and reading it again: for tests.
+// What a child sends back for a file (appended to `out`), and reading it
+// again.
+void encode_result(const ReadResult& result, std::string* out);
 std::string encode_result(const ReadResult& result);
 bool decode_result(const std::string& bytes, size_t* at, ReadResult* result);
 

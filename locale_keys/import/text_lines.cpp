@@ -22,7 +22,7 @@ std::vector<std::string> text_lines(const std::string& text) {
 
 std::string unholdable(const std::string& text) {
   if (text.find('\0') != std::string::npos) return "it holds a NUL byte";
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = 0; (i = skip_plain_ascii(text, i)) < text.size();) {
     size_t n = utf8_sequence_length(text, i);
     if (n == 0) return "it is not valid UTF-8";
     i += n;

@@ -174,7 +174,7 @@ const char kByteLexing[] = "OLD_PO_FILE_INPUT";
 // characters (overlong forms, surrogates and code points past U+10FFFF
 // count as not UTF-8, as iconv has them).
 bool is_utf8_text(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size();) {
+  for (size_t i = 0; (i = skip_plain_ascii(bytes, i)) < bytes.size();) {
     if (bytes[i] == '\0') return false;
     size_t n = utf8_sequence_length(bytes, i);
     if (n == 0) return false;

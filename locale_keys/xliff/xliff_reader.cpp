@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include <memory>
+#include <string_view>
 
+#include "xliff/xml_elements.h"
 
 namespace locale_keys {
 
@@ -19,89 +21,101 @@ struct Failure {
   std::string message;
 };
 
-bool is(const xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && strcmp((const char*)node->name, name) == 0;
-}
-
-std::string attribute(const xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, (const xmlChar*)name);
-  if (!value) return "";
-  std::string out = (const char*)value;
-  xmlFree(value);
-  return out;
-}
-
-bool has_attribute(const xmlNode* node, const char* name) {
-  return xmlHasProp(node, (const xmlChar*)name) != nullptr;
-}
-
+// Reads the catalogs out of a document's elements, as the tree has them.
 class Reader {
  public:
-  explicit Reader(const std::string& path) : path_(path) {}
+  Reader(const std::string& path, const XmlElements& xml) : path_(path), xml_(xml) {}
 
-  std::string where(const xmlNode* node) const {
-    return path_ + ":" + std::to_string(xmlGetLineNo(node));
+  void read(std::vector<ImportedCatalog>* catalogs) const {
+    const XmlItem& root = xml_.items.front();
+    const std::string& ns = xml_.root_namespace;
+    bool v12 = ns == kXliff12, v20 = ns == kXliff20;
+    if (!is(root, "xliff") || (!v12 && !v20))
+      throw Failure{where(root) + ": not an XLIFF 1.2 or 2.0 document"};
+    for (const XmlItem* file = child(root); file; file = next(*file)) {
+      if (!is(*file, "file")) continue;
+      ImportedCatalog catalog;
+      catalog.path = path_;
+      catalog.language = attribute(v12 ? *file : root, v12 ? kTargetLanguage : kTrgLang);
+      if (v20) units_20(*file, &catalog);
+      for (const XmlItem* body = child(*file); v12 && body; body = next(*body))
+        if (is(*body, "body")) units_12(*body, &catalog);
+      catalogs->push_back(std::move(catalog));
+    }
   }
 
+ private:
+  const XmlItem* child(const XmlItem& item) const {
+    return item.first_child < 0 ? nullptr : &xml_.items[item.first_child];
+  }
+  const XmlItem* next(const XmlItem& item) const { return item.next < 0 ? nullptr : &xml_.items[item.next]; }
+  bool is(const XmlItem& item, std::string_view name) const { return item.element && xml_.name(item) == name; }
+  // The attribute `a` of `item`, "" when it has none.
+  std::string attribute(const XmlItem& item, XmlAttribute a) const {
+    return item.has[a] ? std::string(xml_.value(item, a)) : "";
+  }
+
+  std::string where(const XmlItem& item) const { return path_ + ":" + std::to_string(item.line); }
+
   // The text of a source or target: its text, and that of <mrk> marks in it.
-  void text_of(const xmlNode* element, std::string* out) const {
-    for (const xmlNode* n = element->children; n; n = n->next) {
-      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-        if (n->content) *out += (const char*)n->content;
-      } else if (is(n, "mrk")) {
-        text_of(n, out);
-      } else if (n->type == XML_ELEMENT_NODE) {
-        throw Failure{where(n) + ": <" + std::string((const char*)element->name) + "> holds <" +
-                      (const char*)n->name + ">, markup that a locale text cannot hold"};
+  void text_of(const XmlItem& element, std::string* out) const {
+    for (const XmlItem* n = child(element); n; n = next(*n)) {
+      if (!n->element) {
+        out->append(xml_.text(*n));
+      } else if (is(*n, "mrk")) {
+        text_of(*n, out);
+      } else {
+        throw Failure{where(*n) + ": <" + std::string(xml_.name(element)) + "> holds <" +
+                      std::string(xml_.name(*n)) + ">, markup that a locale text cannot hold"};
       }
     }
   }
 
   // 1.2: the trans-units under `node` (a body or group), in order.
-  void units_12(const xmlNode* node, ImportedCatalog* catalog) const {
-    for (const xmlNode* n = node->children; n; n = n->next) {
-      if (is(n, "group")) units_12(n, catalog);
-      if (!is(n, "trans-unit")) continue;
-      if (!has_attribute(n, "resname")) throw Failure{where(n) + ": trans-unit without resname"};
-      const xmlNode* source = nullptr;
-      const xmlNode* target = nullptr;
-      for (const xmlNode* c = n->children; c; c = c->next) {
-        if (is(c, "source")) source = c;
-        if (is(c, "target")) target = c;
+  void units_12(const XmlItem& node, ImportedCatalog* catalog) const {
+    for (const XmlItem* n = child(node); n; n = next(*n)) {
+      if (is(*n, "group")) units_12(*n, catalog);
+      if (!is(*n, "trans-unit")) continue;
+      if (!n->has[kResname]) throw Failure{where(*n) + ": trans-unit without resname"};
+      const XmlItem* source = nullptr;
+      const XmlItem* target = nullptr;
+      for (const XmlItem* c = child(*n); c; c = next(*c)) {
+        if (is(*c, "source")) source = c;
+        if (is(*c, "target")) target = c;
       }
       if (!target) continue;
       ImportedText text;
-      text.key = attribute(n, "resname");
-      if (source) text_of(source, &text.source);
-      text_of(target, &text.target);
-      std::string state = attribute(target, "state");
+      text.key = attribute(*n, kResname);
+      if (source) text_of(*source, &text.source);
+      text_of(*target, &text.target);
+      std::string state = attribute(*target, kState);
       text.fuzzy = !(state.empty() || state == "translated" || state == "final" ||
                      state == "signed-off");
-      text.line = xmlGetLineNo(target);
+      text.line = target->line;
       catalog->texts.push_back(std::move(text));
     }
   }
 
   // 2.0: the units under `node` (a file or group), in order.
-  void units_20(const xmlNode* node, ImportedCatalog* catalog) const {
-    for (const xmlNode* n = node->children; n; n = n->next) {
-      if (is(n, "group")) units_20(n, catalog);
-      if (!is(n, "unit")) continue;
-      if (!has_attribute(n, "name")) throw Failure{where(n) + ": unit without name"};
+  void units_20(const XmlItem& node, ImportedCatalog* catalog) const {
+    for (const XmlItem* n = child(node); n; n = next(*n)) {
+      if (is(*n, "group")) units_20(*n, catalog);
+      if (!is(*n, "unit")) continue;
+      if (!n->has[kName]) throw Failure{where(*n) + ": unit without name"};
       ImportedText text;
-      text.key = attribute(n, "name");
+      text.key = attribute(*n, kName);
       bool has_target = false;
-      for (const xmlNode* part = n->children; part; part = part->next) {
-        if (!is(part, "segment") && !is(part, "ignorable")) continue;
-        if (is(part, "segment")) {
-          std::string state = has_attribute(part, "state") ? attribute(part, "state") : "initial";
+      for (const XmlItem* part = child(*n); part; part = next(*part)) {
+        if (!is(*part, "segment") && !is(*part, "ignorable")) continue;
+        if (is(*part, "segment")) {
+          std::string state = part->has[kState] ? attribute(*part, kState) : "initial";
           text.fuzzy |= !(state == "translated" || state == "reviewed" || state == "final");
         }
-        for (const xmlNode* c = part->children; c; c = c->next) {
-          if (is(c, "source")) text_of(c, &text.source);
-          if (!is(c, "target")) continue;
-          text_of(c, &text.target);
-          if (!has_target) text.line = xmlGetLineNo(c);
+        for (const XmlItem* c = child(*part); c; c = next(*c)) {
+          if (is(*c, "source")) text_of(*c, &text.source);
+          if (!is(*c, "target")) continue;
+          text_of(*c, &text.target);
+          if (!has_target) text.line = c->line;
           has_target = true;
         }
       }
@@ -109,45 +123,26 @@ class Reader {
     }
   }
 
-  void read(const xmlNode* root, std::vector<ImportedCatalog>* catalogs) const {
-    const char* ns = root->ns && root->ns->href ? (const char*)root->ns->href : "";
-    bool v12 = strcmp(ns, kXliff12) == 0, v20 = strcmp(ns, kXliff20) == 0;
-    if (!is(root, "xliff") || (!v12 && !v20))
-      throw Failure{where(root) + ": not an XLIFF 1.2 or 2.0 document"};
-    for (const xmlNode* file = root->children; file; file = file->next) {
-      if (!is(file, "file")) continue;
-      ImportedCatalog catalog;
-      catalog.path = path_;
-      catalog.language = attribute(v12 ? file : root, v12 ? "target-language" : "trgLang");
-      if (v20) units_20(file, &catalog);
-      for (const xmlNode* body = file->children; v12 && body; body = body->next)
-        if (is(body, "body")) units_12(body, &catalog);
-      catalogs->push_back(std::move(catalog));
-    }
-  }
-
- private:
-  std::string path_;
+  const std::string& path_;
+  const XmlElements& xml_;
 };
 
-}  // namespace
+// The parser's options: no network, no entities from outside, no output of
+// its own; short texts (the blanks between elements) kept in their nodes,
+// not allocated apart (the tree is only read).
+const int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES |
+                          XML_PARSE_COMPACT;
 
-bool parse_xliff(const std::string& bytes, const std::string& path,
-                 std::vector<ImportedCatalog>* catalogs, std::string* error) {
-  catalogs->clear();
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(),
-                                                                   xmlFreeParserCtxt);
+// Reads the document's elements with libxml2's tree: every message and
+// refusal of a document that cannot be read comes from here.
+bool elements_of_tree(const std::string& bytes, const std::string& path, XmlElements* xml, std::string* error) {
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
   if (!ctxt) {
     *error = path + ": cannot start the XML parser";
     return false;
   }
-  // No network, no entities from outside, no output of its own; short texts
-  // (the blanks between elements) kept in their nodes, not allocated apart
-  // (the tree is only read).
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES |
-                      XML_PARSE_COMPACT;
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-      xmlCtxtReadMemory(ctxt.get(), bytes.data(), (int)bytes.size(), path.c_str(), nullptr, options),
+      xmlCtxtReadMemory(ctxt.get(), bytes.data(), (int)bytes.size(), path.c_str(), nullptr, kParseOptions),
       xmlFreeDoc);
   if (!doc) {
     xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get());
@@ -160,8 +155,33 @@ bool parse_xliff(const std::string& bytes, const std::string& path,
     *error = path + ": has a document type declaration, which XLIFF does not use";
     return false;
   }
+  xml_elements_of_tree(xmlDocGetRootElement(doc.get()), xml);
+  return true;
+}
+
+}  // namespace
+
+bool parse_xliff(const std::string& bytes, const std::string& path,
+                 std::vector<ImportedCatalog>* catalogs, std::string* error) {
+  catalogs->clear();
+  // Read as libxml2 parses, without its tree (whose nodes, built and freed,
+  // were most of the time); a document that way does not read exactly as the
+  // tree has it, and any that cannot be read, is read again with the tree,
+  // which gives the messages.
+  XmlElements xml;
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  if (ctxt && xml_elements_by_stream(ctxt.get(), bytes, path.c_str(), kParseOptions, &xml)) {
+    try {
+      Reader(path, xml).read(catalogs);
+      return true;
+    } catch (const Failure&) {
+      catalogs->clear();
+    }
+  }
+  ctxt.reset();
+  if (!elements_of_tree(bytes, path, &xml, error)) return false;
   try {
-    Reader(path).read(xmlDocGetRootElement(doc.get()), catalogs);
+    Reader(path, xml).read(catalogs);
   } catch (const Failure& f) {
     *error = f.message;
     return false;
