@@ -45,8 +45,9 @@ CLI::App* add_export_command(CLI::App* app, CommandLine* line) {
 ViewRequest export_needs(const CommandLine&) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
-  request.call_sites = true;  // also tells which keys are formats
-  if (!export_options.locations) request.call_sites_wanted = SitesWanted::kFormatKeys;
+  // The call sites also tell which keys are formats; without them, export
+  // has the test's scan tell it (ProjectView::scan_format_keys).
+  request.call_sites = export_options.locations;
   request.history = true;  // outdated translations are exported as needing review
   request.threads = export_options.threads;
   return request;

@@ -84,7 +84,7 @@ void ProjectView::run_checks() {
   if (listed_.empty())
     for (const TranslationView& t : translations_) listed_.push_back(t.path);
   if (request_.call_sites)
-    call_sites_ = collect_call_sites(request_.threads, file_bytes(), request_.call_sites_wanted);
+    call_sites_ = collect_call_sites(request_.threads, file_bytes());
   locate(&findings_);
   if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(history);
 }
@@ -229,11 +229,36 @@ std::vector<std::string> ProjectView::unused_keys() const {
   return keys;
 }
 
-std::unordered_set<std::string> ProjectView::format_keys() const {
+namespace {
+
+// The English keys of `run` that its used set marks as passed to
+// FormatLocaleText.
+std::unordered_set<std::string> format_keys_of(const check_run& run) {
   std::unordered_set<std::string> keys;
-  for (int i = 0; i < run_->english.count; i++)
-    if (run_->used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run_->english, i));
+  for (int i = 0; i < run.english.count; i++)
+    if (run.used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run.english, i));
   return keys;
+}
+
+void drop_finding(const finding*, void*) {}
+
+}  // namespace
+
+std::unordered_set<std::string> ProjectView::format_keys() const { return format_keys_of(*run_); }
+
+std::unordered_set<std::string> ProjectView::scan_format_keys() const {
+  // A run of its own, with English's keys: the view's run is left as it is.
+  std::unique_ptr<check_run, RunDeleter> scan(check_run_new(stderr));
+  if (!scan) throw std::bad_alloc();
+  scan->english = run_->english;
+  scan->sink.handler = drop_finding;  // collecting reports nothing anyway
+  if (!request_.overlay.empty()) {
+    // The provider only reads the overlay for source files.
+    scan->provide = provide;
+    scan->provider_context = const_cast<ProjectView*>(this);
+  }
+  collect_used_locale_keys(scan.get());
+  return format_keys_of(*scan);
 }
 
 std::vector<TranslationView> ProjectView::release_translations() {

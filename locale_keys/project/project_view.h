@@ -61,9 +61,6 @@ struct ViewRequest {
   // a line (for its position), and never holds more than one other at once.
   bool documents = true;
   bool call_sites = false;  // collect the place of every locale call
-  // With `call_sites`: SitesWanted::kFormatKeys keeps only which keys are
-  // formats, for a caller that writes no places.
-  SitesWanted call_sites_wanted = SitesWanted::kPlaces;
   // Judge the translations against the project's git history
   // (history/outdated_check.h) once English is loaded and "locales" listed;
   // the documents are kept for it.
@@ -133,6 +130,12 @@ class ProjectView {
   std::vector<std::string> unused_keys() const;
   // The English keys passed to FormatLocaleText as a literal (whole run only).
   std::unordered_set<std::string> format_keys() const;
+  // Scans the sources as the test does, in a run of its own (on the calling
+  // thread and that run's workers), and returns the English keys passed to
+  // FormatLocaleText as a literal: for a view built without the scan. It
+  // reads only English's keys and the overlay, so the view may be read
+  // meanwhile.
+  std::unordered_set<std::string> scan_format_keys() const;
 
   // English as a document; its bytes and entries are empty when it could
   // not be read, or when the findings were printed.

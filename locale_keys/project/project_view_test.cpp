@@ -120,6 +120,27 @@ TEST_F(ProjectViewTest, EnglishOnlyRunsNoOtherCheck) {
   EXPECT_EQ(0u, view->call_sites().files.size());
 }
 
+// A view of English alone scans for the format keys when asked: the
+// English keys a FormatLocaleText call passes (also with a GetLocaleText
+// call, and in several files), read from the overlay where it has a file;
+// keys English lacks are left out. The call sites agree.
+TEST_F(ProjectViewTest, ScansForTheFormatKeysWhenAsked) {
+  Write("locales/en.txt", "[a]\nA\n[b]\nB %d\n[c]\nC %s\n[d]\nD\n[e]\nE\n");
+  Write("src/b.c", "GetLocaleText(\"b\") FormatLocaleText(buf, n, \"c\")\n");
+  Write("vendor/dovra/src/c.c", "FormatLocaleText(buf, n, \"c\") FormatLocaleText(buf, n, \"zz\")\n");
+  Write("src/e.c", "GetLocaleText(\"e\")\n");
+  ViewRequest request;
+  request.overlay["src/e.c"] = "FormatLocaleText(buf, n, \"e\")\n";
+  auto view = ProjectView::build(request);
+  EXPECT_EQ((std::unordered_set<std::string>{"b", "c", "e"}), view->scan_format_keys());
+  EXPECT_EQ(0, view->failures());
+  EXPECT_TRUE(view->findings().empty());
+  request.call_sites = true;
+  std::unordered_set<std::string> from_sites = ProjectView::build(request)->call_sites().format_keys;
+  from_sites.erase("zz");
+  EXPECT_EQ(view->scan_format_keys(), from_sites);
+}
+
 TEST_F(ProjectViewTest, EnglishThatCannotBeLoadedStopsBeforeTheTranslations) {
   Write("locales/en.txt", "[a]\n[b]\nB\n");
   for (Needs needs : {Needs::kEnglish, Needs::kWholeRun}) {
