@@ -11,12 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/parallel.h"
 #include "catalog/catalog.h"
@@ -170,36 +167,14 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   // be written beside it: so the outcome is the same as writing it.
   const bool may_keep = access(options.out_dir.c_str(), W_OK | X_OK) == 0;
 
-  // Without places, which keys are formats is for the test's scan to tell:
-  // it runs beside the making of the catalogs, which need only the keys and
-  // texts, and the flags are set when it is done.
+  // Without places, which keys are formats is for the test's scan to tell
+  // (ViewRequest::format_keys_scan): it runs beside the making of the
+  // catalogs, which need only the keys and texts, and the flags are set
+  // when it is done.
   const CallSites no_sites;
   std::vector<std::string> warnings;
   std::vector<SourceMessage> messages =
       source_messages(english, options.locations ? view.call_sites() : no_sites, &warnings);
-  std::unordered_set<std::string> format_keys;
-  std::exception_ptr scan_failed;
-  auto scan = [&] {
-    try {
-      format_keys = view.scan_format_keys();
-    } catch (...) {
-      scan_failed = std::current_exception();
-    }
-  };
-  std::thread scanning;
-  struct Joined {  // also when the catalogs fail: a thread must not outlive its work
-    std::thread& thread;
-    ~Joined() {
-      if (thread.joinable()) thread.join();
-    }
-  } joined{scanning};
-  if (!options.locations) {
-    try {
-      scanning = std::thread(scan);
-    } catch (const std::system_error&) {
-      scan();
-    }
-  }
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
   std::unordered_map<std::string, size_t> message_at;  // key -> index into the messages
@@ -223,9 +198,7 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
         target_catalog(t.document(), t.language, english, messages, &job.warnings));
     mark_outdated(view.outdated(t.path), message_at, job.catalog.get());
   });
-  if (scanning.joinable()) scanning.join();
-  if (scan_failed) std::rethrow_exception(scan_failed);
-  if (!options.locations) set_format_flags(english, format_keys, &messages);
+  if (!options.locations) set_format_flags(english, view.scanned_format_keys(), &messages);
 
   std::unique_ptr<PoWriter> po;
   std::unique_ptr<XliffWriter> xliff;

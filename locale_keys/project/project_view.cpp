@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "history/outdated_check.h"
@@ -78,6 +79,7 @@ void ProjectView::run_checks() {
   } else {
     english_loaded_ = load_locale_keys(run, kEnglishPath, &run->english) != 0;
     reached_ = english_loaded_;
+    if (english_loaded_ && request_.format_keys_scan) start_format_keys_scan();
     if (english_loaded_) locales_listed_ = list_translation_files(take_listed, this) != 0;
   }
   release_last_translation();
@@ -246,19 +248,37 @@ void drop_finding(const finding*, void*) {}
 
 std::unordered_set<std::string> ProjectView::format_keys() const { return format_keys_of(*run_); }
 
-std::unordered_set<std::string> ProjectView::scan_format_keys() const {
-  // A run of its own, with English's keys: the view's run is left as it is.
-  std::unique_ptr<check_run, RunDeleter> scan(check_run_new(stderr));
+void ProjectView::start_format_keys_scan() {
+  // Only a text with a '%' in it reads as a format: where English has none,
+  // which keys are passed as formats makes no difference, and no scan runs.
+  bool percent = false;
+  for (const LocaleEntry& e : english_.entries)
+    for (const std::string& value : e.values) percent |= value.find('%') != std::string::npos;
+  if (!percent) return;
+  // A run of its own, with English's keys, so that the view's run goes on
+  // with the translations meanwhile.
+  std::shared_ptr<check_run> scan(check_run_new(stderr), check_run_free);
   if (!scan) throw std::bad_alloc();
   scan->english = run_->english;
   scan->sink.handler = drop_finding;  // collecting reports nothing anyway
   if (!request_.overlay.empty()) {
-    // The provider only reads the overlay for source files.
+    // For source files, the provider only reads the overlay.
     scan->provide = provide;
-    scan->provider_context = const_cast<ProjectView*>(this);
+    scan->provider_context = this;
   }
-  collect_used_locale_keys(scan.get());
-  return format_keys_of(*scan);
+  auto task = [scan] {
+    collect_used_locale_keys(scan.get());
+    return format_keys_of(*scan);
+  };
+  try {
+    format_keys_scan_ = std::async(std::launch::async, task).share();
+  } catch (const std::system_error&) {  // no thread to be had: scanned when asked for
+    format_keys_scan_ = std::async(std::launch::deferred, task).share();
+  }
+}
+
+std::unordered_set<std::string> ProjectView::scanned_format_keys() const {
+  return format_keys_scan_.valid() ? format_keys_scan_.get() : std::unordered_set<std::string>();
 }
 
 std::vector<TranslationView> ProjectView::release_translations() {
