@@ -8,9 +8,9 @@
 # Environment: BENCH_DIR (default /tmp/lkt-bench), RUNS (pairs, default 10),
 #              WORK (where the exported files go, default /tmp/lk-export-bench).
 # Each export writes the 60 translations and the template without call
-# sites (--no-location): once into an empty directory (removed before each
-# run, by a shell that both sides start), and again into a directory that
-# already holds the same files. Each import reads the 60 PO files, or the
+# sites (--no-location): once into an empty directory (removed, untimed,
+# before each run of either side), and again into a directory that already
+# holds the same files. Each import reads the 60 PO files, or the
 # 60 XLIFF 2.0 files, that OTHER_BUILD exported, and changes nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,10 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOCALE_KEYS_TESTS=OFF \
 cmake --build build-bench -j "$(nproc)" >/dev/null
 this=$repo/build-bench
 pair() { echo "$1"; python3 "$repo/bench/paired.py" "$runs" "$2" "$3"; }
-fresh() { echo "sh -c 'rm -rf $work/new && exec $1/locale_keys export --no-location -o $work/new'"; }
+# Export into an empty directory: the last export's files are removed
+# before each run of either command, untimed.
+fresh() { echo "$1/locale_keys export --no-location -o $work/new"; }
+pair_fresh() { echo "$1"; python3 "$repo/bench/paired.py" --before "rm -rf $work/new" "$runs" "$2" "$3"; }
 
 for n in "${sizes[@]}"; do
   tree=$(python3 "$repo/bench/trees.py" "$this/bench/gen_tree" "$bench_dir" "$n" sparse)
@@ -45,14 +48,14 @@ for n in "${sizes[@]}"; do
   pair "the test against itself" "$test" "$test"
   for build in "$other" "$this"; do
     [ "$build" = "$other" ] && echo "-- $other" || echo "-- this tree"
-    pair "export into an empty directory / the test" "$(fresh "$build")" "$test"
+    pair_fresh "export into an empty directory / the test" "$(fresh "$build")" "$test"
     pair "export again into the same directory / the test" \
       "$build/locale_keys export --no-location -o $work/again" "$test"
     pair "import of the PO files / the test" "$build/locale_keys import $po" "$test"
     pair "import of the XLIFF 2.0 files / the test" "$build/locale_keys import $xliff" "$test"
   done
   echo "-- $other / this tree"
-  pair "export into an empty directory" "$(fresh "$other")" "$(fresh "$this")"
+  pair_fresh "export into an empty directory" "$(fresh "$other")" "$(fresh "$this")"
   pair "export again into the same directory" "$other/locale_keys export --no-location -o $work/again" \
     "$this/locale_keys export --no-location -o $work/again"
   pair "import of the PO files" "$other/locale_keys import $po" "$this/locale_keys import $po"

@@ -4,17 +4,25 @@ wall time of each, the median of the per-pair differences A - B and of the
 ratios A / B. Each command is one string, split as a shell splits words (no
 shell runs it); its output is thrown away.
 
-Usage: paired.py RUNS 'COMMAND A' 'COMMAND B'"""
+Usage: paired.py [--before 'COMMAND'] RUNS 'COMMAND A' 'COMMAND B'
+  --before: a shell command run, untimed, before every run of A and of B
+  (such as removing what the last run wrote)."""
 import shlex
 import statistics
 import subprocess
 import sys
 import time
 
-runs, a, b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3])
+args = sys.argv[1:]
+before = None
+if args and args[0] == "--before":
+    before, args = args[1], args[2:]
+runs, a, b = int(args[0]), shlex.split(args[1]), shlex.split(args[2])
 
 
 def timed(cmd):
+    if before:
+        subprocess.run(before, shell=True, check=True)
     start = time.perf_counter()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - start

@@ -27,6 +27,11 @@ int run_locale_key_checks(check_run* run) {
   return check_translation_files(run);
 }
 
+void collect_used_locale_keys(check_run* run) {
+  subset_clear(&run->used);
+  for (const char* root : kSourceRoots) scan_locale_calls_in_dir(run, root, kScanCollect);
+}
+
 int print_verdict_for(int32_t findings, FILE* out, FILE* err) {
   if (findings == 0) {
     fputs("locale key tests passed\n", out);

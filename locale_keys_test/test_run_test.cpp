@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "locale_keys_core/dynamic_keys.h"
+#include "locale_keys_core/locale_file.h"
 #include "run_fixture.h"
 #include "scan/scan_pool.h"
 #include "test_util.h"
@@ -189,6 +191,43 @@ TEST_F(TestRunTest, FilesFromMemoryCountAsThoseBytesOnDisk) {
   EXPECT_NE(std::string::npos,
             on_disk.text.find("FAIL src/d3/f3.c:1 locale call missing English key [unsaved]\n"));
   for (const Outcome& o : from_memory) EXPECT_EQ(on_disk, o);
+}
+
+// Collecting alone marks the English keys in use, and those passed to
+// FormatLocaleText, as the whole run's scan does, and reports nothing (the
+// tree has keys English lacks, which the whole run reports).
+TEST_F(TestRunTest, CollectingMarksWhatTheRunMarksAndReportsNothing) {
+  WriteProject("a_", 4);
+  Write("src/formats.c", "FormatLocaleText(b, n, \"a_1\"); GetLocaleText(\"a_2\"); FormatLocaleText(b, n, \"no_such\");\n");
+  Enter();
+  check_run* whole = check_run_new(stderr);
+  whole->sink.handler = [](const finding*, void* count) { ++*static_cast<int*>(count); };
+  int reported = 0;
+  whole->sink.context = &reported;
+  run_locale_key_checks(whole);
+  ASSERT_GT(reported, 0);
+
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&buffer, &size);
+  check_run* run = check_run_new(stream);
+  ASSERT_TRUE(load_locale_keys(run, kEnglishPath, &run->english));
+  for (int i = 0; i < 2; i++) {  // again on the same run: the set starts empty
+    collect_used_locale_keys(run);
+    EXPECT_EQ(0, run->failures);
+    add_dynamic_locale_keys(&run->english, &run->used);  // as the whole run does after its scan
+    int formats = 0;
+    for (int k = 0; k < run->english.count; k++) {
+      EXPECT_EQ(whole->used.member[k], run->used.member[k]) << keys_at(&run->english, k);
+      formats += (run->used.member[k] & kUsedInFormatCall) != 0;
+    }
+    EXPECT_GE(formats, 2);
+  }
+  check_run_free(run);
+  check_run_free(whole);
+  fclose(stream);
+  EXPECT_EQ(0u, size);
+  free(buffer);
 }
 
 }  // namespace

@@ -357,19 +357,30 @@ TEST_F(RoundTripTest, NewLanguageListedInTheIndex) {
 }
 
 TEST_F(RoundTripTest, NoLocation) {
-  Write("locales/en.txt", "[a]\n%d of %s\n");
+  Write("locales/en.txt", "[a]\n%d of %s\n[b]\n100% sure\n[c]\n%y\n[d]\nplain\n");
   Write("locales/de.txt", "[a]\n%d von %s\n");
-  Write("src/a.c", "FormatLocaleText(b, n, \"a\", 1, \"x\");\n");
+  Write("src/a.c", "FormatLocaleText(b, n, \"a\", 1, \"x\");\nGetLocaleText(\"b\");\n");
+  Write("vendor/dovra/src/c.c", "FormatLocaleText(b, n, \"c\"); FormatLocaleText(b, n, \"d\");\n");
   for (const auto& [format, file] : std::vector<std::pair<std::string, std::string>>{
            {"po", "out/de.po"}, {"xliff", "out/de.xlf"}, {"xliff2", "out/de.xlf"}}) {
     ASSERT_EQ(0, Export({"--format=" + format}).status);
-    EXPECT_NE(std::string::npos, ReadFile(Path(file)).find("src/a.c")) << format;
+    std::string with_places = ReadFile(Path(file));
+    EXPECT_NE(std::string::npos, with_places.find("src/a.c")) << format;
     ASSERT_EQ(0, Export({"--format=" + format, "--no-location"}).status);
     std::string text = ReadFile(Path(file));
     EXPECT_EQ(std::string::npos, text.find("src/a.c")) << format;
-    // Which keys are formats still comes from the sources.
     if (format == "po") {
+      // Which keys are formats still comes from the sources: the same flags
+      // as with the call sites, whose lines are all that is left out.
       EXPECT_NE(std::string::npos, text.find("#, c-format\nmsgctxt \"a\"\n"));
+      EXPECT_NE(std::string::npos, text.find("#, no-c-format\nmsgctxt \"b\"\n"));
+      EXPECT_NE(std::string::npos, text.find("#, no-c-format\nmsgctxt \"c\"\n"));
+      std::string without_references;
+      for (size_t at = 0, end; at < with_places.size(); at = end) {
+        end = with_places.find('\n', at) + 1;
+        if (with_places.compare(at, 3, "#: ") != 0) without_references.append(with_places, at, end - at);
+      }
+      EXPECT_EQ(without_references, text);
     }
   }
 }

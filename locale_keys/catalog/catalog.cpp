@@ -85,6 +85,13 @@ std::vector<SourceMessage> source_messages(const LocaleDocument& english, const 
   return messages;
 }
 
+void set_format_flags(const LocaleDocument& english, const std::unordered_set<std::string>& format_keys,
+                      std::vector<SourceMessage>* messages) {
+  auto first = first_entries(english);
+  for (SourceMessage& m : *messages)
+    m.format = format_flag(*first.at(m.key), format_keys.count(m.key) > 0);
+}
+
 TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
                              const LocaleDocument& english_doc,
                              const std::vector<SourceMessage>& messages,

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/locale_document.h"
@@ -58,6 +59,12 @@ std::string unexportable(const std::string& text);
 // with a warning ("locales/en.txt:3: warning: ...") added to `warnings`.
 std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
                                            std::vector<std::string>* warnings);
+
+// Sets the format flag of each of `messages` (made from `english`) as
+// source_messages sets it from call sites whose format keys are
+// `format_keys`: for a caller that learns which keys are formats later.
+void set_format_flags(const LocaleDocument& english, const std::unordered_set<std::string>& format_keys,
+                      std::vector<SourceMessage>* messages);
 
 // A translation's targets for `messages` (made from `english`), from the
 // first entry of each key, and its obsolete messages: the keys `english`

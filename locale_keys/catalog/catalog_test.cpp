@@ -46,6 +46,11 @@ TEST(CatalogTest, MessagesFlagsAndWarnings) {
   EXPECT_EQ(FormatFlag::kCFormat, messages[2].format);  // as a format, "% s" is a conversion
   EXPECT_EQ(FormatFlag::kNoCFormat, messages[3].format);  // not a valid format
   EXPECT_EQ(FormatFlag::kNoCFormat, messages[4].format);  // GetLocaleText only: plain text
+  // The same flags when the format keys come later, without call sites.
+  std::vector<SourceMessage> later = source_messages(en, CallSites(), &warnings);
+  set_format_flags(en, sites.format_keys, &later);
+  ASSERT_EQ(messages.size(), later.size());
+  for (size_t i = 0; i < later.size(); i++) EXPECT_EQ(messages[i].format, later[i].format) << i;
 
   LocaleDocument de = Doc("locales/de.txt",
                           "[fmt]\n%d von %s\n[a]\n\n[old]\nalt\n[old]\nagain\n[empty_old]\n[t]\n\xfe\n"

@@ -38,11 +38,13 @@ const WriteCalls& system_write_calls() {
 
 namespace {
 
-// Writes `bytes` to a new temporary file beside `path`, with `mode`, and
-// flushes it; its name is left in *temp. On failure nothing is left behind.
+// Writes `bytes` to a new temporary file beside `path`, with `mode` (and
+// `owner`'s owner, where given), and asks the file system to start writing
+// it out; the file is left open on *fd under the name *temp_name. On failure
+// nothing is left behind.
 bool write_temporary(const std::string& path, const std::string& bytes, mode_t mode,
-                     const struct stat* owner, std::string* temp_name, std::string* error,
-                     const WriteCalls& calls) {
+                     const struct stat* owner, std::string* temp_name, int* fd_out,
+                     std::string* error, const WriteCalls& calls) {
   const std::string dir = directory_of(path);
   // A dot name beside the file: on the same file system, so the rename is
   // atomic, and hidden from a listing by name as a translation ("x.txt").
@@ -73,12 +75,10 @@ bool write_temporary(const std::string& path, const std::string& bytes, mode_t m
   // as it would be after any editor's save.
   if (owner && fchown(fd, owner->st_uid, owner->st_gid) != 0 && errno != EPERM)
     return give_up("cannot set its owner");
-  if (calls.fsync(fd) != 0) return give_up("cannot flush the new content to disk");
-  if (close(fd) != 0) {
-    unlink(temp.data());
-    return fail(error, "cannot close the new content");
-  }
+  // Only a hint: the flush before the file is put in place is what counts.
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   *temp_name = temp.data();
+  *fd_out = fd;
   return true;
 }
 
@@ -92,44 +92,104 @@ void sync_directory(const std::string& dir) {
   }
 }
 
-bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
-                  const WriteCalls& calls, DirectorySync directory) {
-  struct stat original;
-  if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
+PendingWrite& PendingWrite::operator=(PendingWrite&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    path_ = std::move(other.path_);
+    temp_ = std::move(other.temp_);
+    fd_ = other.fd_;
+    replace_ = other.replace_;
+    calls_ = other.calls_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void PendingWrite::abandon() {
+  if (fd_ < 0) return;
+  int saved = errno;
+  close(fd_);
+  unlink(temp_.c_str());
+  errno = saved;
+  fd_ = -1;
+}
+
+bool begin_write(const std::string& path, const std::string& bytes, bool replace,
+                 PendingWrite* pending, std::string* error, const WriteCalls& calls) {
+  pending->abandon();
   std::string temp;
-  if (!write_temporary(path, bytes, original.st_mode & 07777, &original, &temp, error, calls))
-    return false;
-  if (calls.rename(temp.c_str(), path.c_str()) != 0) {
+  int fd = -1;
+  if (replace) {
+    struct stat original;
+    if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
+    if (!write_temporary(path, bytes, original.st_mode & 07777, &original, &temp, &fd, error, calls))
+      return false;
+  } else {
+    // The umask is read once: setting it back and forth on threads that
+    // create files at once could leave it cleared.
+    static const mode_t mask = [] {
+      mode_t m = umask(0);
+      umask(m);
+      return m;
+    }();
+    if (!write_temporary(path, bytes, 0666 & ~mask, nullptr, &temp, &fd, error, calls)) return false;
+  }
+  pending->path_ = path;
+  pending->temp_ = std::move(temp);
+  pending->fd_ = fd;
+  pending->replace_ = replace;
+  pending->calls_ = &calls;
+  return true;
+}
+
+bool finish_write(PendingWrite* pending, std::string* error, DirectorySync directory) {
+  const WriteCalls& calls = *pending->calls_;
+  if (calls.fsync(pending->fd_) != 0) {
+    pending->abandon();
+    return fail(error, "cannot flush the new content to disk");
+  }
+  int fd = pending->fd_;
+  pending->fd_ = -1;
+  const std::string& temp = pending->temp_;
+  if (close(fd) != 0) {
     int saved = errno;
     unlink(temp.c_str());
     errno = saved;
-    return fail(error, "cannot rename the new content over it");
+    return fail(error, "cannot close the new content");
   }
-  if (directory == DirectorySync::kEach) sync_directory(directory_of(path));
+  if (pending->replace_) {
+    if (calls.rename(temp.c_str(), pending->path_.c_str()) != 0) {
+      int saved = errno;
+      unlink(temp.c_str());
+      errno = saved;
+      return fail(error, "cannot rename the new content over it");
+    }
+  } else {
+    // A link, unlike a rename, fails when the name is taken.
+    if (link(temp.c_str(), pending->path_.c_str()) != 0) {
+      int saved = errno;
+      unlink(temp.c_str());
+      errno = saved;
+      return fail(error, "cannot create it");
+    }
+    unlink(temp.c_str());
+  }
+  if (directory == DirectorySync::kEach) sync_directory(directory_of(pending->path_));
   return true;
+}
+
+bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
+                  const WriteCalls& calls, DirectorySync directory) {
+  PendingWrite pending;
+  return begin_write(path, bytes, true, &pending, error, calls) &&
+         finish_write(&pending, error, directory);
 }
 
 bool create_file(const std::string& path, const std::string& bytes, std::string* error,
                  const WriteCalls& calls, DirectorySync directory) {
-  // The umask is read once: setting it back and forth on threads that
-  // create files at once could leave it cleared.
-  static const mode_t mask = [] {
-    mode_t m = umask(0);
-    umask(m);
-    return m;
-  }();
-  std::string temp;
-  if (!write_temporary(path, bytes, 0666 & ~mask, nullptr, &temp, error, calls)) return false;
-  // A link, unlike a rename, fails when the name is taken.
-  if (link(temp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    unlink(temp.c_str());
-    errno = saved;
-    return fail(error, "cannot create it");
-  }
-  unlink(temp.c_str());
-  if (directory == DirectorySync::kEach) sync_directory(directory_of(path));
-  return true;
+  PendingWrite pending;
+  return begin_write(path, bytes, false, &pending, error, calls) &&
+         finish_write(&pending, error, directory);
 }
 
 }  // namespace locale_keys

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 
 namespace locale_keys {
 
@@ -50,6 +51,49 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
 bool create_file(const std::string& path, const std::string& bytes, std::string* error,
                  const WriteCalls& calls = system_write_calls(),
                  DirectorySync directory = DirectorySync::kEach);
+
+// A file's new bytes, written to a temporary file beside it with their way
+// to the disk started, but not yet flushed nor under the file's name: what
+// begin_write leaves for finish_write. Many files written this way reach
+// the disk together, where one write at a time waits for each in turn.
+// A pending write that is dropped unfinished removes its temporary file.
+class PendingWrite {
+ public:
+  PendingWrite() = default;
+  PendingWrite(PendingWrite&& other) noexcept { *this = std::move(other); }
+  PendingWrite& operator=(PendingWrite&& other) noexcept;
+  ~PendingWrite() { abandon(); }
+  // Closes and removes the temporary file, if there is one.
+  void abandon();
+  // begin_write succeeded, and finish_write has not been called yet.
+  bool started() const { return fd_ >= 0; }
+
+ private:
+  friend bool begin_write(const std::string&, const std::string&, bool, PendingWrite*, std::string*,
+                          const WriteCalls&);
+  friend bool finish_write(PendingWrite*, std::string*, DirectorySync);
+  std::string path_;   // the file to replace or create
+  std::string temp_;   // the temporary file
+  int fd_ = -1;        // open on the temporary file until it is finished
+  bool replace_ = false;
+  const WriteCalls* calls_ = nullptr;
+};
+
+// The first half of replace_file (`replace`) or create_file: the bytes in a
+// temporary file with their permission bits and owner, and the file
+// system asked to start writing them out. On failure nothing is left
+// behind and false is returned with the reason in *error.
+bool begin_write(const std::string& path, const std::string& bytes, bool replace,
+                 PendingWrite* pending, std::string* error,
+                 const WriteCalls& calls = system_write_calls());
+
+// The second half: flushes the temporary file to disk and puts it in place,
+// renamed over the file (replace) or linked in under its name (create, which
+// fails when the name is taken). On failure the file at the path is left as
+// it was, the temporary file is removed, and false is returned with the
+// reason in *error.
+bool finish_write(PendingWrite* pending, std::string* error,
+                  DirectorySync directory = DirectorySync::kEach);
 
 }  // namespace locale_keys
 

@@ -137,5 +137,45 @@ TEST(CreateFileTest, CreatesWithTheUmasksModeAndNeverReplaces) {
   RemoveTree(dir);
 }
 
+// Writes begun together and finished later: until finished, only a dot
+// file is there beside each target; one dropped unfinished leaves nothing;
+// a name taken meanwhile makes the creation fail and keeps what took it.
+TEST(PendingWriteTest, BegunTogetherFinishedLater) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/de.txt", "old\n");
+  std::string error;
+  PendingWrite replaced, created, dropped, overtaken;
+  ASSERT_TRUE(begin_write(dir + "/de.txt", "neu\n", true, &replaced, &error)) << error;
+  ASSERT_TRUE(begin_write(dir + "/fr.txt", "nouveau\n", false, &created, &error)) << error;
+  ASSERT_TRUE(begin_write(dir + "/es.txt", "nuevo\n", false, &dropped, &error)) << error;
+  ASSERT_TRUE(begin_write(dir + "/it.txt", "nuovo\n", false, &overtaken, &error)) << error;
+  EXPECT_EQ(5u, ListDir(dir).size());  // de.txt and four dot files
+  EXPECT_EQ("old\n", ReadFile(dir + "/de.txt"));
+  dropped.abandon();
+  EXPECT_FALSE(dropped.started());
+  WriteFile(dir + "/it.txt", "theirs\n");
+  EXPECT_TRUE(finish_write(&replaced, &error)) << error;
+  EXPECT_TRUE(finish_write(&created, &error)) << error;
+  EXPECT_FALSE(finish_write(&overtaken, &error));
+  EXPECT_EQ("cannot create it: File exists", error);
+  EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt", "it.txt"}), ListDir(dir));
+  EXPECT_EQ("neu\n", ReadFile(dir + "/de.txt"));
+  EXPECT_EQ("nouveau\n", ReadFile(dir + "/fr.txt"));
+  EXPECT_EQ("theirs\n", ReadFile(dir + "/it.txt"));
+  // A failed flush leaves the file as it was, and no dot file.
+  const WriteCalls& real = system_write_calls();
+  const WriteCalls no_flush = {real.write, failing_fsync, real.rename};
+  ASSERT_TRUE(begin_write(dir + "/de.txt", "x", true, &replaced, &error, no_flush)) << error;
+  EXPECT_FALSE(finish_write(&replaced, &error));
+  EXPECT_EQ("cannot flush the new content to disk: Input/output error", error);
+  EXPECT_EQ("neu\n", ReadFile(dir + "/de.txt"));
+  {
+    PendingWrite gone;  // dropped without a word when it goes out of scope
+    ASSERT_TRUE(begin_write(dir + "/pt.txt", "novo\n", false, &gone, &error)) << error;
+  }
+  EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt", "it.txt"}), ListDir(dir));
+  RemoveTree(dir);
+}
+
 }  // namespace
 }  // namespace locale_keys

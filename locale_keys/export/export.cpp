@@ -69,16 +69,18 @@ bool holds_already(const std::string& path, const std::string& bytes) {
   return same;
 }
 
-// Writes a file of the export: replaced atomically where one is, created
-// where none is, and left as it is where it holds the bytes already (and
-// `may_keep`). The directory is flushed once, after the last file.
-bool write_output(const std::string& path, const std::string& bytes, bool may_keep, std::string* error) {
+// Starts writing a file of the export: replaced atomically where one is,
+// created where none is, and left as it is where it holds the bytes already
+// (and `may_keep`: *pending then stays empty). finish_write puts it in
+// place; the directory is flushed once, after the last file.
+bool begin_output(const std::string& path, const std::string& bytes, bool may_keep,
+                  PendingWrite* pending, std::string* error) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
     if (may_keep && holds_already(path, bytes)) return true;
-    return replace_file(path, bytes, error, system_write_calls(), DirectorySync::kByCaller);
+    return begin_write(path, bytes, true, pending, error);
   }
-  return create_file(path, bytes, error, system_write_calls(), DirectorySync::kByCaller);
+  return begin_write(path, bytes, false, pending, error);
 }
 
 // The name of the project root's directory, for the PO header.
@@ -97,7 +99,13 @@ struct Job {
   std::string out_path;
   std::string summary;
   std::string error;
+  std::unique_ptr<TargetCatalog> catalog;  // the translation's, once made
+  PendingWrite pending;                    // its bytes on their way to the disk
 };
+
+// Files whose writes are under way at once, at most: each holds a
+// descriptor until it is finished.
+const size_t kFilesInFlight = 64;
 
 // Marks the targets of `catalog` that the history finds outdated
 // (`outdated`, the translation's entries), where they were exported: each
@@ -133,7 +141,7 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   std::unordered_map<std::string, const TranslationView*> by_language;
   for (const TranslationView* t : files) by_language[t->language] = t;
   if (options.languages.empty()) {
-    for (const TranslationView* t : files) jobs.push_back({t, {}, "", "", ""});
+    for (const TranslationView* t : files) jobs.emplace_back().translation = t;
   } else {
     for (const std::string& language : options.languages) {
       auto f = by_language.find(language);
@@ -144,10 +152,10 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
       }
       bool again = false;
       for (const Job& j : jobs) again |= j.translation == f->second;
-      if (!again) jobs.push_back({f->second, {}, "", "", ""});
+      if (!again) jobs.emplace_back().translation = f->second;
     }
   }
-  if (options.format == ExportFormat::kPo) jobs.push_back({nullptr, {}, "", "", ""});
+  if (options.format == ExportFormat::kPo) jobs.emplace_back();  // the template
 
   std::string error;
   if (!make_dirs(options.out_dir, &error)) {
@@ -159,20 +167,38 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   // be written beside it: so the outcome is the same as writing it.
   const bool may_keep = access(options.out_dir.c_str(), W_OK | X_OK) == 0;
 
-  // The call sites also tell which keys are formats, so they are collected
-  // without locations too (the view may then have kept only that).
-  const CallSites& all_sites = view.call_sites();
-  CallSites format_keys_only;
-  if (!options.locations) format_keys_only.format_keys = all_sites.format_keys;
-  const CallSites& sites = options.locations ? all_sites : format_keys_only;
+  // Without places, which keys are formats is for the test's scan to tell
+  // (ViewRequest::format_keys_scan): it runs beside the making of the
+  // catalogs, which need only the keys and texts, and the flags are set
+  // when it is done.
+  const CallSites no_sites;
   std::vector<std::string> warnings;
-  const std::vector<SourceMessage> messages = source_messages(english, sites, &warnings);
+  std::vector<SourceMessage> messages =
+      source_messages(english, options.locations ? view.call_sites() : no_sites, &warnings);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
   std::unordered_map<std::string, size_t> message_at;  // key -> index into the messages
   for (size_t i = 0; i < messages.size(); i++) message_at.emplace(messages[i].key, i);
   // Why the history could not tell which translations are outdated.
   for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
+
+  parallel_for(jobs.size(), options.threads, [&](size_t i) {
+    Job& job = jobs[i];
+    if (!job.translation) {
+      job.out_path = prefix + kTemplateName;
+      return;
+    }
+    const TranslationView& t = *job.translation;
+    job.out_path = prefix + export_file_name(t.language, options.format);
+    if (!t.readable) {
+      job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
+      return;
+    }
+    job.catalog = std::make_unique<TargetCatalog>(
+        target_catalog(t.document(), t.language, english, messages, &job.warnings));
+    mark_outdated(view.outdated(t.path), message_at, job.catalog.get());
+  });
+  if (!options.locations) set_format_flags(english, view.scanned_format_keys(), &messages);
 
   std::unique_ptr<PoWriter> po;
   std::unique_ptr<XliffWriter> xliff;
@@ -182,23 +208,17 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     xliff = std::make_unique<XliffWriter>(messages, options.format == ExportFormat::kXliff12
                                                         ? XliffVersion::k12
                                                         : XliffVersion::k20);
-  parallel_for(jobs.size(), options.threads, [&](size_t i) {
-    Job& job = jobs[i];
+  // Each file is written on the threads and its way to the disk started;
+  // then all of them are flushed and put in place, so that the files reach
+  // the disk together instead of one flush waiting for the last.
+  auto write_file = [&](Job& job) {
     std::string bytes;
     if (!job.translation) {
-      job.out_path = prefix + kTemplateName;
       bytes = po->write(nullptr);
       job.summary = std::to_string(messages.size()) + " messages";
     } else {
-      const TranslationView& t = *job.translation;
-      job.out_path = prefix + export_file_name(t.language, options.format);
-      if (!t.readable) {
-        job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
-        return;
-      }
-      TargetCatalog catalog =
-          target_catalog(t.document(), t.language, english, messages, &job.warnings);
-      mark_outdated(view.outdated(t.path), message_at, &catalog);
+      if (!job.catalog) return;  // not readable
+      const TargetCatalog& catalog = *job.catalog;
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
       for (const std::string& t : catalog.targets) translated += !t.empty();
@@ -209,9 +229,19 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
         job.summary += ", " + std::to_string(catalog.outdated.size()) + " outdated";
       if (po && !catalog.obsolete.empty())
         job.summary += ", " + std::to_string(catalog.obsolete.size()) + " obsolete";
+      job.catalog.reset();
     }
-    if (!write_output(job.out_path, bytes, may_keep, &job.error)) job.summary.clear();
-  });
+    if (!begin_output(job.out_path, bytes, may_keep, &job.pending, &job.error)) job.summary.clear();
+  };
+  for (size_t first = 0; first < jobs.size(); first += kFilesInFlight) {
+    const size_t count = std::min(kFilesInFlight, jobs.size() - first);
+    parallel_for(count, options.threads, [&](size_t i) { write_file(jobs[first + i]); });
+    parallel_for(count, options.threads, [&](size_t i) {
+      Job& job = jobs[first + i];
+      if (job.pending.started() && !finish_write(&job.pending, &job.error, DirectorySync::kByCaller))
+        job.summary.clear();
+    });
+  }
   sync_directory(options.out_dir);  // every file written is renamed into it by now
 
   int status = 0;

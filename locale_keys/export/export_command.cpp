@@ -42,11 +42,14 @@ CLI::App* add_export_command(CLI::App* app, CommandLine* line) {
   return command;
 }
 
-ViewRequest export_needs(const CommandLine&) {
+ViewRequest export_needs(const CommandLine& line) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
-  request.call_sites = true;  // also tells which keys are formats
-  if (!export_options.locations) request.call_sites_wanted = SitesWanted::kFormatKeys;
+  // The call sites also tell which keys are formats; without them, the
+  // test's scan does, beside the rest: for PO, whose messages carry the
+  // format flags (XLIFF has none).
+  request.call_sites = export_options.locations;
+  request.format_keys_scan = !export_options.locations && kExportFormats.at(line.format) == ExportFormat::kPo;
   request.history = true;  // outdated translations are exported as needing review
   request.threads = export_options.threads;
   return request;

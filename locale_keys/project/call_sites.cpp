@@ -34,45 +34,21 @@ std::vector<FoundCall> find_calls(const std::string& bytes) {
   return calls;
 }
 
-namespace {
-
-// The keys of the format calls in `bytes`, in order of position: no string
-// is made for the other calls.
-std::vector<std::string> find_format_keys(const std::string& bytes) {
-  std::vector<std::string> keys;
-  find_locale_calls(
-      bytes.data(), bytes.size(),
-      [](const locale_call* call, void* out) {
-        if (call->is_format)
-          static_cast<std::vector<std::string>*>(out)->emplace_back(call->key, call->key_len);
-      },
-      &keys);
-  return keys;
-}
-
-}  // namespace
-
 CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads,
-                                const FileBytes& bytes_of, SitesWanted wanted) {
+                                const FileBytes& bytes_of) {
   CallSites sites;
   for (const std::string& root : roots) walk_source_files(root.c_str(), add_path, &sites.files);
 
   // Each file's calls, found on the threads (a few files a thread at least),
   // then gathered in walk order.
   std::vector<std::vector<FoundCall>> found(sites.files.size());
-  std::vector<std::vector<std::string>> formats;  // without places: each file's format keys
-  if (wanted == SitesWanted::kFormatKeys) formats.resize(sites.files.size());
   threads = std::min(thread_count(threads), (int)std::max<size_t>(1, sites.files.size() / 16));
   parallel_for(sites.files.size(), threads, [&](size_t i) {
     std::string scratch;
     const std::string* bytes = bytes_of(sites.files[i], &scratch);
     if (!bytes) return;
-    if (wanted == SitesWanted::kFormatKeys)
-      formats[i] = find_format_keys(*bytes);
-    else
-      found[i] = find_calls(*bytes);
+    found[i] = find_calls(*bytes);
   });
-  for (const std::vector<std::string>& keys : formats) sites.format_keys.insert(keys.begin(), keys.end());
 
   for (size_t i = 0; i < found.size(); i++) {
     for (FoundCall& call : found[i]) {
@@ -83,9 +59,9 @@ CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threa
   return sites;
 }
 
-CallSites collect_call_sites(int threads, const FileBytes& bytes_of, SitesWanted wanted) {
+CallSites collect_call_sites(int threads, const FileBytes& bytes_of) {
   std::vector<std::string> roots(std::begin(kSourceRoots), std::end(kSourceRoots));
-  return collect_call_sites_in(roots, threads, bytes_of, wanted);
+  return collect_call_sites_in(roots, threads, bytes_of);
 }
 
 }  // namespace locale_keys

@@ -47,20 +47,14 @@ struct FoundCall {
 };
 std::vector<FoundCall> find_calls(const std::string& bytes);
 
-// What a collection keeps: every call's place, or only which keys are
-// formats (CallSites::by_key left empty, for a caller that writes no places).
-enum class SitesWanted { kPlaces, kFormatKeys };
-
 // Collects the calls under the test's source roots (relative to the working
 // directory), reading the files on up to `threads` threads (0: one per CPU
 // the process may use, as the test's scan chooses), with `bytes_of`.
-CallSites collect_call_sites(int threads = 0, const FileBytes& bytes_of = bytes_on_disk,
-                             SitesWanted wanted = SitesWanted::kPlaces);
+CallSites collect_call_sites(int threads = 0, const FileBytes& bytes_of = bytes_on_disk);
 
 // The same for the trees under `roots`.
 CallSites collect_call_sites_in(const std::vector<std::string>& roots, int threads,
-                                const FileBytes& bytes_of = bytes_on_disk,
-                                SitesWanted wanted = SitesWanted::kPlaces);
+                                const FileBytes& bytes_of = bytes_on_disk);
 
 }  // namespace locale_keys
 

@@ -72,24 +72,5 @@ TEST(CollectCallSitesTest, WalkOrderOnThreads) {
   RemoveTree(dir);
 }
 
-// Without places, the same format keys (a key cut to 127 bytes, a key
-// also passed to GetLocaleText, one in several files), and no places.
-TEST(CollectCallSitesTest, FormatKeysOnly) {
-  std::string dir = MakeTempDir();
-  const std::string long_key(130, 'k');
-  WriteFile(dir + "/src/a.c", "GetLocaleText(\"g\") FormatLocaleText(b, n, \"both\")\nFormatLocaleText(b, n, \"" +
-                                  long_key + "\")\n");
-  WriteFile(dir + "/src/b.c", "GetLocaleText(\"both\") FormatLocaleText(b, n, \"f\")\n");
-  WriteFile(dir + "/src/c.c", "FormatLocaleText(b, n, \"f\")\n");
-  CallSites places = collect_call_sites_in({dir + "/src"}, 2);
-  CallSites formats = collect_call_sites_in({dir + "/src"}, 2, bytes_on_disk, SitesWanted::kFormatKeys);
-  EXPECT_EQ((std::unordered_set<std::string>{"both", "f", std::string(127, 'k')}), formats.format_keys);
-  EXPECT_EQ(places.format_keys, formats.format_keys);
-  EXPECT_EQ(places.files, formats.files);
-  EXPECT_EQ(4u, places.by_key.size());
-  EXPECT_TRUE(formats.by_key.empty());
-  RemoveTree(dir);
-}
-
 }  // namespace
 }  // namespace locale_keys

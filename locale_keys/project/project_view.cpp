@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "history/outdated_check.h"
@@ -78,13 +79,14 @@ void ProjectView::run_checks() {
   } else {
     english_loaded_ = load_locale_keys(run, kEnglishPath, &run->english) != 0;
     reached_ = english_loaded_;
+    if (english_loaded_ && request_.format_keys_scan) start_format_keys_scan();
     if (english_loaded_) locales_listed_ = list_translation_files(take_listed, this) != 0;
   }
   release_last_translation();
   if (listed_.empty())
     for (const TranslationView& t : translations_) listed_.push_back(t.path);
   if (request_.call_sites)
-    call_sites_ = collect_call_sites(request_.threads, file_bytes(), request_.call_sites_wanted);
+    call_sites_ = collect_call_sites(request_.threads, file_bytes());
   locate(&findings_);
   if (request_.history && locales_listed_ && run_->english.count > 0) judge_history(history);
 }
@@ -229,11 +231,54 @@ std::vector<std::string> ProjectView::unused_keys() const {
   return keys;
 }
 
-std::unordered_set<std::string> ProjectView::format_keys() const {
+namespace {
+
+// The English keys of `run` that its used set marks as passed to
+// FormatLocaleText.
+std::unordered_set<std::string> format_keys_of(const check_run& run) {
   std::unordered_set<std::string> keys;
-  for (int i = 0; i < run_->english.count; i++)
-    if (run_->used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run_->english, i));
+  for (int i = 0; i < run.english.count; i++)
+    if (run.used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run.english, i));
   return keys;
+}
+
+void drop_finding(const finding*, void*) {}
+
+}  // namespace
+
+std::unordered_set<std::string> ProjectView::format_keys() const { return format_keys_of(*run_); }
+
+void ProjectView::start_format_keys_scan() {
+  // Only a text with a '%' in it reads as a format: where English has none,
+  // which keys are passed as formats makes no difference, and no scan runs.
+  bool percent = false;
+  for (const LocaleEntry& e : english_.entries)
+    for (const std::string& value : e.values) percent |= value.find('%') != std::string::npos;
+  if (!percent) return;
+  // A run of its own, with English's keys, so that the view's run goes on
+  // with the translations meanwhile.
+  std::shared_ptr<check_run> scan(check_run_new(stderr), check_run_free);
+  if (!scan) throw std::bad_alloc();
+  scan->english = run_->english;
+  scan->sink.handler = drop_finding;  // collecting reports nothing anyway
+  if (!request_.overlay.empty()) {
+    // For source files, the provider only reads the overlay.
+    scan->provide = provide;
+    scan->provider_context = this;
+  }
+  auto task = [scan] {
+    collect_used_locale_keys(scan.get());
+    return format_keys_of(*scan);
+  };
+  try {
+    format_keys_scan_ = std::async(std::launch::async, task).share();
+  } catch (const std::system_error&) {  // no thread to be had: scanned when asked for
+    format_keys_scan_ = std::async(std::launch::deferred, task).share();
+  }
+}
+
+std::unordered_set<std::string> ProjectView::scanned_format_keys() const {
+  return format_keys_scan_.valid() ? format_keys_scan_.get() : std::unordered_set<std::string>();
 }
 
 std::vector<TranslationView> ProjectView::release_translations() {

@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,9 +62,11 @@ struct ViewRequest {
   // a line (for its position), and never holds more than one other at once.
   bool documents = true;
   bool call_sites = false;  // collect the place of every locale call
-  // With `call_sites`: SitesWanted::kFormatKeys keeps only which keys are
-  // formats, for a caller that writes no places.
-  SitesWanted call_sites_wanted = SitesWanted::kPlaces;
+  // With Needs::kEnglish: start the test's scan for which English keys are
+  // passed to FormatLocaleText as soon as English is loaded, and run it
+  // beside the rest of the view's making and the command's own work, until
+  // the command asks for them (ProjectView::scanned_format_keys).
+  bool format_keys_scan = false;
   // Judge the translations against the project's git history
   // (history/outdated_check.h) once English is loaded and "locales" listed;
   // the documents are kept for it.
@@ -133,6 +136,13 @@ class ProjectView {
   std::vector<std::string> unused_keys() const;
   // The English keys passed to FormatLocaleText as a literal (whole run only).
   std::unordered_set<std::string> format_keys() const;
+  // With format_keys_scan: waits for that scan (a run of its own, on a
+  // thread and that run's workers), and returns the English keys passed to
+  // FormatLocaleText as a literal. None when English could not be loaded,
+  // or when no English text holds a '%' (then none can read as a format,
+  // and no scan runs). The scan reads only English's keys and the overlay,
+  // so the view may be read meanwhile.
+  std::unordered_set<std::string> scanned_format_keys() const;
 
   // English as a document; its bytes and entries are empty when it could
   // not be read, or when the findings were printed.
@@ -184,6 +194,8 @@ class ProjectView {
 
   explicit ProjectView(ViewRequest request);
   void run_checks();
+  // Starts the format keys' scan (ViewRequest::format_keys_scan).
+  void start_format_keys_scan();
   // Judges every readable translation against the history, as asked.
   void judge_history(OutdatedCheck* check);
   // The whole run's checks with the used keys the request gives.
@@ -219,6 +231,9 @@ class ProjectView {
   std::string history_error_;
   std::vector<std::string> history_notes_;
   std::map<std::string, std::vector<OutdatedEntry>> outdated_;  // by translation path
+  // The format keys' scan, when asked for; the last member, so that a scan
+  // still under way ends before anything it reads goes away.
+  std::shared_future<std::unordered_set<std::string>> format_keys_scan_;
 };
 
 }  // namespace locale_keys

@@ -120,6 +120,44 @@ TEST_F(ProjectViewTest, EnglishOnlyRunsNoOtherCheck) {
   EXPECT_EQ(0u, view->call_sites().files.size());
 }
 
+// A view of English scans for the format keys when asked: the English
+// keys a FormatLocaleText call passes (also with a GetLocaleText call, and
+// in several files), read from the overlay where it has a file; keys English
+// lacks are left out. The call sites agree. None without English.
+TEST_F(ProjectViewTest, ScansForTheFormatKeysWhenAsked) {
+  Write("locales/en.txt", "[a]\nA\n[b]\nB %d\n[c]\nC %s\n[d]\nD\n[e]\nE\n");
+  Write("src/b.c", "GetLocaleText(\"b\") FormatLocaleText(buf, n, \"c\")\n");
+  Write("vendor/dovra/src/c.c", "FormatLocaleText(buf, n, \"c\") FormatLocaleText(buf, n, \"zz\")\n");
+  Write("src/e.c", "GetLocaleText(\"e\")\n");
+  ViewRequest request;
+  request.format_keys_scan = true;
+  request.overlay["src/e.c"] = "FormatLocaleText(buf, n, \"e\")\n";
+  auto view = ProjectView::build(request);
+  const std::unordered_set<std::string> expected = {"b", "c", "e"};
+  EXPECT_EQ(expected, view->scanned_format_keys());
+  EXPECT_EQ(expected, view->scanned_format_keys());
+  EXPECT_EQ(0, view->failures());
+  EXPECT_TRUE(view->findings().empty());
+  EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt"}), Names(view->translations_by_name()));
+  request.format_keys_scan = false;
+  request.call_sites = true;
+  std::unordered_set<std::string> from_sites = ProjectView::build(request)->call_sites().format_keys;
+  from_sites.erase("zz");
+  EXPECT_EQ(expected, from_sites);
+  EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());  // not asked for
+  // A view dropped while its scan may still run waits for it.
+  request.call_sites = false;
+  request.format_keys_scan = true;
+  for (int i = 0; i < 20; i++) ProjectView::build(request);
+  Write("locales/en.txt", "[a]\n[b]\nB %d\n");  // [a] has no value: English is not loaded
+  EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());
+  // Without a '%' in English, no key can be a format.
+  Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n[d]\nD\n[e]\nE\n");
+  EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());
+  Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n\n  100%\n[d]\nD\n[e]\nE\n");
+  EXPECT_EQ(expected, ProjectView::build(request)->scanned_format_keys());
+}
+
 TEST_F(ProjectViewTest, EnglishThatCannotBeLoadedStopsBeforeTheTranslations) {
   Write("locales/en.txt", "[a]\n[b]\nB\n");
   for (Needs needs : {Needs::kEnglish, Needs::kWholeRun}) {

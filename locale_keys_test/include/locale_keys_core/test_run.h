@@ -19,6 +19,13 @@
 // listed (no verdict follows then). `run` must be fresh (check_run_init).
 int run_locale_key_checks(check_run* run);
 
+// Step 2 of the run without its reports: clears run->used and fills it with
+// the English keys the sources pass as literals, each marked
+// kUsedInFormatCall when a FormatLocaleText call passes it, as the run's
+// scan finds them. English must be loaded into run->english; no finding is
+// reported. For programs that need only which keys the sources use.
+void collect_used_locale_keys(check_run* run);
+
 // Prints the verdict for `findings`: "locale key tests passed" on `out`
 // when there were none, else "<n> locale key test failure(s)" on `err`.
 // Returns the exit status, 0 or 1.
