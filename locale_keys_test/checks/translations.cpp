@@ -42,9 +42,8 @@ struct key_presence {
   long long other_headers;   // headers of keys English lacks, repeats counted
 };
 
-key_add_result note_presence(void* taker, const char* key, long long) {
+key_add_result note_presence(void* taker, const char* key, size_t len, long long) {
   key_presence* p = static_cast<key_presence*>(taker);
-  size_t len = strlen(key);
   int slot = keys_find_hashed(p->english, key, len, keys_hash(key, len));
   if (slot < 0) {
     p->other_headers++;
