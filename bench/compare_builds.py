@@ -19,6 +19,7 @@ tree); on trees of 10,000 or more, the exports with call sites too (they
 write gigabytes). Prints one
 line per tree and one per difference; exits 1 when any run differs."""
 import argparse
+import hashlib
 import os
 import random
 import shutil
@@ -42,7 +43,10 @@ def run(cmd, cwd=None):
 
 
 def snapshot(root):
-    """Every file under root, by relative path, with its bytes."""
+    """Every file under root, by relative path, with its size and the
+    SHA-256 of its bytes: exports with call sites run to gigabytes, which
+    four snapshots held whole would not leave room for on a shared
+    machine."""
     files = {}
     for dirpath, dirnames, filenames in os.walk(root):
         dirnames.sort()
@@ -50,8 +54,12 @@ def snapshot(root):
             path = os.path.join(dirpath, name)
             if os.path.islink(path) or not os.path.isfile(path):
                 continue
+            digest, size = hashlib.sha256(), 0
             with open(path, "rb") as f:
-                files[os.path.relpath(path, root)] = f.read()
+                while block := f.read(1 << 20):
+                    digest.update(block)
+                    size += len(block)
+            files[os.path.relpath(path, root)] = (size, digest.hexdigest())
     return files
 
 

@@ -105,8 +105,12 @@ TEST(ParseKeyLineTest, CutsToCapacityAndRejectsAbsentArguments) {
   EXPECT_EQ(std::string(127, 'k'), key);
 
   char small[4];
-  ASSERT_EQ(1, parse_key_line("[abcdef]", 8, small, sizeof small));
+  size_t key_len = 0;
+  ASSERT_EQ(1, parse_key_line("[abcdef]", 8, small, sizeof small, &key_len));
   EXPECT_STREQ("abc", small);
+  EXPECT_EQ(3u, key_len);  // the length of the key as cut
+  ASSERT_EQ(1, parse_key_line("[ab] x", 6, small, sizeof small, &key_len));
+  EXPECT_EQ(2u, key_len);
   EXPECT_EQ(0, parse_key_line("[a]", 3, small, 0));
   EXPECT_EQ(0, parse_key_line(nullptr, 3, small, sizeof small));
   EXPECT_EQ(0, parse_key_line("[a]", 3, nullptr, 4));

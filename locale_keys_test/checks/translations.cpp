@@ -40,12 +40,14 @@ struct key_presence {
   key_subset* present;       // the English keys the translation has
   int english_keys;          // how many
   long long other_headers;   // headers of keys English lacks, repeats counted
+  int next;                  // the English slot after the last header found
 };
 
-key_add_result note_presence(void* taker, const char* key, long long) {
+key_add_result note_presence(void* taker, const char* key, size_t len, long long) {
   key_presence* p = static_cast<key_presence*>(taker);
-  size_t len = strlen(key);
-  int slot = keys_find_hashed(p->english, key, len, keys_hash(key, len));
+  // A translation lists its keys in English's order, as a rule.
+  int slot = keys_find_from_hint(p->english, key, len, p->next);
+  if (slot >= 0) p->next = slot + 1;
   if (slot < 0) {
     p->other_headers++;
   } else if (!p->present->member[slot]) {
@@ -60,7 +62,7 @@ key_add_result note_presence(void* taker, const char* key, long long) {
 int check_locale_file_without_set(const check_run* run, const char* path, const key_set* english,
                                   key_subset* present, finding_note note, void* context) {
   subset_clear(present);
-  key_presence p = {english, present, 0, 0};
+  key_presence p = {english, present, 0, 0, 0};
   read_locale_file(run, path, note_presence, &p, note, context);
   // A set drops a key only once it holds kMaxKeys others; with no more
   // distinct keys than that, it would hold every key, so it would lack

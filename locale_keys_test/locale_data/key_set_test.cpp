@@ -1,6 +1,7 @@
 #include "locale_keys_core/key_set.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -77,6 +78,30 @@ TEST_F(KeySetTest, KeysWithOneHashStayApart) {
   EXPECT_EQ(1, keys_contains(&Set(), "k107698"));
   EXPECT_EQ(1, keys_contains(&Set(), "k159993"));
   EXPECT_EQ(1, keys_find_hashed(&Set(), "k159993", 7, keys_hash("k159993", 7)));
+}
+
+TEST_F(KeySetTest, FindsFromAHintAsWithoutOne) {
+  Fill(4);  // k0 to k3
+  keys_add(&Set(), "k10");
+  struct Case {
+    const char* key;
+    int hint;
+    int slot;
+  } cases[] = {
+      {"k2", 2, 2},   // at the hint
+      {"k2", 3, 2},   // elsewhere: found through the index
+      {"k2", -1, 2},  // no hint
+      {"k2", 5, 2},   // a hint past the last slot
+      {"k1", 4, 1},   // the hinted key ("k10") starts with it
+      {"k10", 1, 4},  // it starts with the hinted key ("k1")
+      {"k9", 3, -1},  // absent
+      {"", 0, -1},    // empty
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.slot, keys_find_from_hint(&Set(), c.key, strlen(c.key), c.hint))
+        << c.key << " from " << c.hint;
+  // Only the given bytes count, at the hint too.
+  EXPECT_EQ(1, keys_find_from_hint(&Set(), "k10", 2, 4));
 }
 
 TEST_F(KeySetTest, FullSetDropsEachNewKeyQuietly) {

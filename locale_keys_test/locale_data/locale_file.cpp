@@ -43,7 +43,7 @@ void report_noted_finding(void* run, finding_rule rule, const char* path, long l
 
 namespace {
 
-key_add_result add_to_set(void* set, const char* key, long long line) {
+key_add_result add_to_set(void* set, const char* key, size_t, long long line) {
   return keys_add(static_cast<key_set*>(set), key, line);
 }
 
@@ -58,8 +58,11 @@ int load_locale_keys(check_run* run, const char* path, key_set* set) {
 int read_locale_file(const check_run* run, const char* path, key_taker take, void* taker,
                      finding_note note, void* context) {
   // The key of the current entry while it has shown no value line yet, and
-  // its header's line.
-  char pending[kMaxKeyBytes + 1] = "";
+  // its header's line; the next header's key is read into the other buffer,
+  // and the two change places, instead of a copy per header.
+  char keys[2][kMaxKeyBytes + 1] = {"", ""};
+  char* pending = keys[0];
+  char* key = keys[1];
   long long pending_line = 0;
   int ok = 1;
 
@@ -68,21 +71,23 @@ int read_locale_file(const check_run* run, const char* path, key_taker take, voi
     note(context, kRuleOpenFailed, path ? path : "", 0, nullptr);
     return 0;
   }
-  char key[kMaxKeyBytes + 1] = "";
   const char* line;
   size_t piece_len, len;
   long long line_number = 0;  // pieces read so far
   while (piece_reader_next(&reader, &line, &piece_len, &len)) {
     line_number++;
     trim_newline(line, &len);  // len: the text before the piece's first NUL
-    if (parse_key_line(line, len, key, sizeof key)) {
+    size_t key_len;
+    if (parse_key_line(line, len, key, kMaxKeyBytes + 1, &key_len)) {
       if (pending[0]) {
         note(context, kRuleNoValue, path, pending_line, pending);
         ok = 0;
       }
-      if (take(taker, key, line_number) == kKeyDropped)
+      if (take(taker, key, key_len, line_number) == kKeyDropped)
         note(context, kRuleTooManyKeys, path, line_number, key);
-      memcpy(pending, key, sizeof key);
+      char* taken = key;
+      key = pending;
+      pending = taken;
       pending_line = line_number;
     } else if (pending[0] && line_has_value(line, len)) {
       pending[0] = '\0';

@@ -21,11 +21,11 @@ typedef void (*finding_note)(void* context, finding_rule rule, const char* path,
 void report_noted_finding(void* run, finding_rule rule, const char* path, long long line,
                           const char* key);
 
-// Takes the key of one header as the load reads it (NUL-terminated, at most
-// kMaxKeyBytes bytes, not empty) with the header's line, as keys_add takes
-// it into a set, and returns what keys_add would: kKeyDropped makes a
-// too-many-keys finding.
-typedef key_add_result (*key_taker)(void* taker, const char* key, long long line);
+// Takes the key of one header as the load reads it (NUL-terminated, `len`
+// bytes, at most kMaxKeyBytes, not empty) with the header's line, as
+// keys_add takes it into a set, and returns what keys_add would:
+// kKeyDropped makes a too-many-keys finding.
+typedef key_add_result (*key_taker)(void* taker, const char* key, size_t len, long long line);
 
 // load_locale_keys with each header's key handed to take(taker, ...) in
 // place of a set, and each finding to note(context, ...) in the order

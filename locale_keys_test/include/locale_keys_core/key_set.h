@@ -90,6 +90,13 @@ inline uint32_t keys_hash(const char* key, size_t len);
 // keys_hash, or -1 if the set lacks it.
 inline int keys_find_hashed(const key_set* set, const char* key, size_t len, uint32_t hash);
 
+// The slot that holds the key given as `len` bytes (no NUL needed), or -1
+// if the set lacks it, as keys_find_hashed finds it; slot `hint` is tried
+// first, by its bytes alone. A file that lists its keys in the set's order
+// finds each at the slot after the last one's, without a hash or a read of
+// the index.
+inline int keys_find_from_hint(const key_set* set, const char* key, size_t len, int hint);
+
 // Returns 1 if `set` holds the key in slot `slot` of `other`, else 0; reuses
 // the hash `other` keeps, so walking one set against another is cheap.
 int keys_contains_slot(const key_set* set, const key_set* other, int slot);
@@ -233,6 +240,15 @@ inline int keys_find_hashed(const key_set* set, const char* key, size_t len, uin
   int bucket;
   return (int)(key_index::find_entry(set, key, len, hash, &bucket) &
                ((1u << key_index::kSlotBits) - 1)) - 1;
+}
+
+inline int keys_find_from_hint(const key_set* set, const char* key, size_t len, int hint) {
+  if (!set || !key || len == 0 || len > (size_t)kMaxKeyBytes) return -1;
+  // Keys are unique: equal bytes at the hinted slot are the lookup's answer.
+  if (hint >= 0 && hint < set->count && set->lengths[hint] == len &&
+      key_index::same_key_bytes(keys_at(set, hint), key, len))
+    return hint;
+  return keys_find_hashed(set, key, len, keys_hash(key, len));
 }
 
 #endif  // LOCALE_KEYS_CORE_KEY_SET_H_

@@ -64,10 +64,11 @@ inline size_t piece_text_length(const char* piece, size_t len) {
 }
 
 // Returns 1 if the `len` bytes at `line` are a header line, with its key
-// written to `key` NUL-terminated and cut to capacity-1 bytes; returns 0
-// and leaves `key` untouched otherwise, or when `line` or `key` is absent
-// or capacity is 0.
-inline int parse_key_line(const char* line, size_t len, char* key, size_t capacity) {
+// written to `key` NUL-terminated and cut to capacity-1 bytes (and its
+// length to *key_length, when given); returns 0 and leaves `key` untouched
+// otherwise, or when `line` or `key` is absent or capacity is 0.
+inline int parse_key_line(const char* line, size_t len, char* key, size_t capacity,
+                          size_t* key_length = nullptr) {
   if (!line || !key || capacity == 0) return 0;
   if (len == 0 || line[0] != '[') return 0;
   const char* close = (const char*)memchr(line, ']', len);
@@ -76,6 +77,7 @@ inline int parse_key_line(const char* line, size_t len, char* key, size_t capaci
   if (key_len >= capacity) key_len = capacity - 1;
   memcpy(key, line + 1, key_len);
   key[key_len] = '\0';
+  if (key_length) *key_length = key_len;
   return 1;
 }
 
