@@ -31,13 +31,13 @@ using namespace locale_keys;
 // row. `needs` tells what it needs of the project (Needs::kNothing,
 // kEnglish, or kWholeRun: the test's whole run), once its options are read.
 const std::vector<Command> kCommands = {
-    // name     its options          what it needs   what it does
+    // name     its options          what it needs   what it does     shared setup
     {"check", add_check_command, check_needs, run_check_command},
     {"lint", add_lint_command, lint_needs, run_lint_command},
     {"fix", add_fix_command, fix_needs, run_fix_command},
     {"stats", add_stats_command, stats_needs, run_stats_command},
-    {"export", add_export_command, export_needs, run_export_command},
-    {"import", add_import_command, import_needs, run_import_command},
+    {"export", add_export_command, export_needs, run_export_command, kKeepFreedMemory},
+    {"import", add_import_command, import_needs, run_import_command, kKeepFreedMemory},
     {"lsp", add_lsp_command, lsp_needs, run_lsp_command},
 };
 

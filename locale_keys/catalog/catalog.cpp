@@ -92,40 +92,63 @@ void set_format_flags(const LocaleDocument& english, const std::unordered_set<st
     m.format = format_flag(*first.at(m.key), format_keys.count(m.key) > 0);
 }
 
+CatalogSource::CatalogSource(const LocaleDocument& english, const std::vector<SourceMessage>& messages)
+    : messages_(messages) {
+  message_at_.reserve(messages.size());
+  for (size_t i = 0; i < messages.size(); i++) message_at_.emplace(messages[i].key, i);
+  english_keys_.reserve(english.entries.size());
+  for (const LocaleEntry& e : english.entries) english_keys_.insert(e.key);
+}
+
+long CatalogSource::message_of(std::string_view key) const {
+  auto at = message_at_.find(key);
+  return at == message_at_.end() ? -1 : (long)at->second;
+}
+
 TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
-                             const LocaleDocument& english_doc,
-                             const std::vector<SourceMessage>& messages,
-                             std::vector<std::string>* warnings) {
+                             const CatalogSource& source, std::vector<std::string>* warnings) {
+  const std::vector<SourceMessage>& messages = source.messages();
   TargetCatalog catalog;
   catalog.language = language;
   catalog.path = translation.path;
-  auto first = first_entries(translation);
-  std::unordered_set<std::string_view> english;
-  english.reserve(english_doc.entries.size());
-  for (const LocaleEntry& e : english_doc.entries) english.insert(e.key);
+  // The first entry of each message's key; the entries of other keys, in
+  // file order. A translation lists its keys in English's order as a rule,
+  // so each entry is first tried as the message after the last one's.
+  std::vector<const LocaleEntry*> first(messages.size(), nullptr);
+  std::vector<const LocaleEntry*> others;
+  size_t next = 0;
+  for (const LocaleEntry& e : translation.entries) {
+    long at = next < messages.size() && messages[next].key == e.key ? (long)next : source.message_of(e.key);
+    if (at < 0) {
+      others.push_back(&e);
+      continue;
+    }
+    if (!first[(size_t)at]) first[(size_t)at] = &e;
+    next = (size_t)at + 1;
+  }
   catalog.targets.reserve(messages.size());
-  for (const SourceMessage& m : messages) {
-    auto entry = first.find(m.key);
-    std::string text = entry == first.end() ? "" : entry_text(*entry->second);
+  for (size_t i = 0; i < messages.size(); i++) {
+    const LocaleEntry* entry = first[i];
+    std::string text = entry ? entry_text(*entry) : "";
     std::string why = unexportable(text);
     if (!why.empty()) {
-      warnings->push_back(warning(translation.path, entry->second->line, "text of [" + m.key + "] " + why));
+      warnings->push_back(warning(translation.path, entry->line, "text of [" + messages[i].key + "] " + why));
       text.clear();
     }
     catalog.targets.push_back(std::move(text));
   }
   // Keys English lacks: kept as obsolete messages.
   std::unordered_set<std::string_view> done;
-  for (const LocaleEntry& e : translation.entries) {
-    if (english.count(e.key) || !done.insert(e.key).second || e.values.empty()) continue;
-    std::string text = entry_text(e);
-    std::string why = unexportable(e.key);
+  for (const LocaleEntry* e : others) {
+    if (source.in_english(e->key) || !done.insert(e->key).second || e->values.empty()) continue;
+    std::string text = entry_text(*e);
+    std::string why = unexportable(e->key);
     if (why.empty()) why = unexportable(text);
     if (!why.empty()) {
-      warnings->push_back(warning(translation.path, e.line, "entry [" + e.key + "] " + why));
+      warnings->push_back(warning(translation.path, e->line, "entry [" + e->key + "] " + why));
       continue;
     }
-    catalog.obsolete.emplace_back(e.key, text);
+    catalog.obsolete.emplace_back(e->key, text);
   }
   return catalog;
 }

@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -66,13 +68,30 @@ std::vector<SourceMessage> source_messages(const LocaleDocument& english, const 
 void set_format_flags(const LocaleDocument& english, const std::unordered_set<std::string>& format_keys,
                       std::vector<SourceMessage>* messages);
 
-// A translation's targets for `messages` (made from `english`), from the
-// first entry of each key, and its obsolete messages: the keys `english`
-// lacks. A text that cannot be exported is left out with a warning.
+// English's side of every translation's catalog, indexed once for all of
+// them: its messages by key, and its keys.
+class CatalogSource {
+ public:
+  // `messages` are made from `english`; both must outlive the source.
+  CatalogSource(const LocaleDocument& english, const std::vector<SourceMessage>& messages);
+
+  const std::vector<SourceMessage>& messages() const { return messages_; }
+  // The index of the message of `key` in messages(), or -1 when none.
+  long message_of(std::string_view key) const;
+  // Whether English has an entry of `key` (exported or not).
+  bool in_english(std::string_view key) const { return english_keys_.count(key) > 0; }
+
+ private:
+  const std::vector<SourceMessage>& messages_;
+  std::unordered_map<std::string_view, size_t> message_at_;
+  std::unordered_set<std::string_view> english_keys_;
+};
+
+// A translation's targets for the source's messages, from the first entry
+// of each key, and its obsolete messages: the keys English lacks. A text
+// that cannot be exported is left out with a warning.
 TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
-                             const LocaleDocument& english,
-                             const std::vector<SourceMessage>& messages,
-                             std::vector<std::string>* warnings);
+                             const CatalogSource& source, std::vector<std::string>* warnings);
 
 // One text read back from a translator's file.
 struct ImportedText {

@@ -56,12 +56,38 @@ TEST(CatalogTest, MessagesFlagsAndWarnings) {
                           "[fmt]\n%d von %s\n[a]\n\n[old]\nalt\n[old]\nagain\n[empty_old]\n[t]\n\xfe\n"
                           "[pct]\n\x01\n");
   warnings.clear();
-  TargetCatalog catalog = target_catalog(de, "de", en, messages, &warnings);
+  TargetCatalog catalog = target_catalog(de, "de", CatalogSource(en, messages), &warnings);
   EXPECT_EQ((std::vector<std::string>{"", "%d von %s", "", "", ""}), catalog.targets);
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"old", "alt"}}), catalog.obsolete);
   EXPECT_EQ((std::vector<std::string>{
                 "locales/de.txt:12: warning: text of [pct] holds the control character U+0001; not exported"}),
             warnings);
+}
+
+// Each target is the text of the key's first entry, whatever the order of
+// the translation's keys and however often one comes.
+TEST(CatalogTest, TargetsFromTheFirstEntryInAnyOrder) {
+  LocaleDocument en = Doc("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n[\xff]\nX\n");
+  std::vector<std::string> warnings;
+  std::vector<SourceMessage> messages = source_messages(en, CallSites(), &warnings);
+  const CatalogSource source(en, messages);
+  struct Row {
+    const char* bytes;
+    std::vector<std::string> targets;
+    std::vector<std::pair<std::string, std::string>> obsolete;
+  } rows[] = {
+      {"[a]\na\n[b]\nb\n[c]\nc\n", {"a", "b", "c"}, {}},
+      {"[c]\nc\n[b]\nb\n[a]\na\n", {"a", "b", "c"}, {}},
+      {"[b]\nb1\n[a]\na\n[b]\nb2\n[c]\nc\n", {"a", "b1", "c"}, {}},
+      {"[a]\na1\n[b]\nb\n[a]\na2\n[c]\nc\n[c]\nc2\n", {"a1", "b", "c"}, {}},
+      {"[x]\nx1\n[a]\na\n[\xff]\nkept out\n[x]\nx2\n[c]\nc\n[y]\ny\n", {"a", "", "c"}, {{"x", "x1"}, {"y", "y"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    TargetCatalog catalog = target_catalog(Doc("locales/de.txt", row.bytes), "de", source, &warnings);
+    EXPECT_EQ(row.targets, catalog.targets);
+    EXPECT_EQ(row.obsolete, catalog.obsolete);
+  }
 }
 
 TEST(CatalogTest, EnglishProblems) {

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/memory.h"
 #include "cli/output.h"
 #include "cli/usage.h"
 #include "exit_status.h"
@@ -25,6 +26,7 @@ const char kMainFooter[] =
 // Runs `command`, whose options are parsed: in the project it needs, on the
 // view it asks for.
 int run_parsed(const Command& command, const CommandLine& line) {
+  if (command.setup & kKeepFreedMemory) keep_freed_memory();
   ViewRequest request = command.needs(line);
   if (request.needs == Needs::kNothing) return command.run(line, nullptr);
   if (!enter_project(line.dir)) return kExitUsage;

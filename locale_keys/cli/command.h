@@ -43,7 +43,12 @@ struct Command {
   // Runs the command on the view of the project at -C (null when it needs
   // nothing) and returns its exit status (exit_status.h).
   int (*run)(const CommandLine& line, const ProjectView* view);
+  // Shared setup before the view is built (kKeepFreedMemory).
+  int setup = 0;
 };
+
+// Command::setup: the process keeps the memory it frees (base/memory.h).
+const int kKeepFreedMemory = 1;
 
 // The help of -C for the commands whose root is the working directory.
 extern const char kDirHelp[];

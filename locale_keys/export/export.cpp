@@ -110,13 +110,12 @@ const size_t kFilesInFlight = 64;
 // Marks the targets of `catalog` that the history finds outdated
 // (`outdated`, the translation's entries), where they were exported: each
 // with the English text it was made from.
-void mark_outdated(const std::vector<OutdatedEntry>& outdated,
-                   const std::unordered_map<std::string, size_t>& message_at,
+void mark_outdated(const std::vector<OutdatedEntry>& outdated, const CatalogSource& source,
                    TargetCatalog* catalog) {
   for (const auto& [key, entry] : outdated_by_key(outdated)) {
-    auto at = message_at.find(key);
-    if (at != message_at.end() && !catalog->targets[at->second].empty())
-      catalog->outdated.emplace(at->second, entry->translated_from);
+    long at = source.message_of(key);
+    if (at >= 0 && !catalog->targets[(size_t)at].empty())
+      catalog->outdated.emplace((size_t)at, entry->translated_from);
   }
 }
 
@@ -177,11 +176,10 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
       source_messages(english, options.locations ? view.call_sites() : no_sites, &warnings);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
-  std::unordered_map<std::string, size_t> message_at;  // key -> index into the messages
-  for (size_t i = 0; i < messages.size(); i++) message_at.emplace(messages[i].key, i);
   // Why the history could not tell which translations are outdated.
   for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
 
+  const CatalogSource source(english, messages);
   parallel_for(jobs.size(), options.threads, [&](size_t i) {
     Job& job = jobs[i];
     if (!job.translation) {
@@ -194,9 +192,11 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
       job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
       return;
     }
-    job.catalog = std::make_unique<TargetCatalog>(
-        target_catalog(t.document(), t.language, english, messages, &job.warnings));
-    mark_outdated(view.outdated(t.path), message_at, job.catalog.get());
+    LocaleDocument doc;  // its entries: the bytes stay the view's
+    doc.path = t.path;
+    parse_locale_document(t.bytes, &doc);
+    job.catalog = std::make_unique<TargetCatalog>(target_catalog(doc, t.language, source, &job.warnings));
+    mark_outdated(view.outdated(t.path), source, job.catalog.get());
   });
   if (!options.locations) set_format_flags(english, view.scanned_format_keys(), &messages);
 

@@ -1,7 +1,6 @@
 #include "import/import_command.h"
 
 #include <CLI/CLI.hpp>
-#include <malloc.h>
 #include <memory>
 
 #include "exit_status.h"
@@ -43,14 +42,6 @@ ViewRequest import_needs(const CommandLine&) {
 
 int run_import_command(const CommandLine& line, const ProjectView*) {
   if (!enter_project(line.dir)) return kExitUsage;
-  // Memory freed stays with the process (and its children) for what comes
-  // next, instead of going back to the system and being faulted in again:
-  // the parse of each translator's file and the plan of each translation
-  // allocate and free much the same. Blocks up to 32 MiB (the most glibc
-  // takes here), such as a file's bytes, come from the heap, where they
-  // are used again, instead of a mapping of their own each.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 25);
   // The files are parsed on child processes while the project is read.
   FileReads reads(import_options.files, 0);
   ViewRequest request;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
 #include <utility>
 
+#include "base/parallel.h"
 #include "history/outdated_check.h"
 #include "locale_keys_core/dynamic_keys.h"
 #include "locale_keys_core/findings.h"
@@ -79,8 +79,11 @@ void ProjectView::run_checks() {
   } else {
     english_loaded_ = load_locale_keys(run, kEnglishPath, &run->english) != 0;
     reached_ = english_loaded_;
-    if (english_loaded_ && request_.format_keys_scan) start_format_keys_scan();
-    if (english_loaded_) locales_listed_ = list_translation_files(take_listed, this) != 0;
+    if (english_loaded_ && request_.format_keys_scan) scan_format_keys();
+    if (english_loaded_ && request_.documents)
+      read_listed_translations();
+    else if (english_loaded_)
+      locales_listed_ = list_translation_files(take_listed, this) != 0;
   }
   release_last_translation();
   if (listed_.empty())
@@ -182,16 +185,34 @@ const std::string* ProjectView::read_locale_file(const std::string& path) {
     return &english_.bytes;
   }
   release_last_translation();
+  TranslationView& t = add_translation(path);
+  read_translation(&t);
+  return t.readable ? &t.bytes : nullptr;
+}
+
+TranslationView& ProjectView::add_translation(const std::string& path) {
   translations_.emplace_back();
   TranslationView& t = translations_.back();
   t.path = path;
   t.name = path.substr(strlen(kLocalesDir) + 1);
   t.language = t.name.substr(0, t.name.size() - 4);
   translation_at_[path] = translations_.size() - 1;
-  const std::string* held = overlay_or_disk(path, &t.bytes);
-  t.readable = held != nullptr;
-  if (held && held != &t.bytes) t.bytes = *held;
-  return t.readable ? &t.bytes : nullptr;
+  return t;
+}
+
+void ProjectView::read_translation(TranslationView* t) const {
+  const std::string* held = overlay_or_disk(t->path, &t->bytes);
+  t->readable = held != nullptr;
+  if (held && held != &t->bytes) t->bytes = *held;
+}
+
+void ProjectView::read_listed_translations() {
+  // Every translation is kept: listed first, then read on threads.
+  locales_listed_ = list_translation_files(take_listed_path, this) != 0;
+  translations_.reserve(listed_.size());
+  for (const std::string& path : listed_) add_translation(path);
+  parallel_for(translations_.size(), request_.threads,
+               [this](size_t i) { read_translation(&translations_[i]); });
 }
 
 void ProjectView::release_last_translation() {
@@ -231,54 +252,24 @@ std::vector<std::string> ProjectView::unused_keys() const {
   return keys;
 }
 
-namespace {
-
-// The English keys of `run` that its used set marks as passed to
-// FormatLocaleText.
-std::unordered_set<std::string> format_keys_of(const check_run& run) {
+std::unordered_set<std::string> ProjectView::format_keys() const {
   std::unordered_set<std::string> keys;
-  for (int i = 0; i < run.english.count; i++)
-    if (run.used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run.english, i));
+  for (int i = 0; i < run_->english.count; i++)
+    if (run_->used.member[i] & kUsedInFormatCall) keys.insert(keys_at(&run_->english, i));
   return keys;
 }
 
-void drop_finding(const finding*, void*) {}
-
-}  // namespace
-
-std::unordered_set<std::string> ProjectView::format_keys() const { return format_keys_of(*run_); }
-
-void ProjectView::start_format_keys_scan() {
+void ProjectView::scan_format_keys() {
   // Only a text with a '%' in it reads as a format: where English has none,
   // which keys are passed as formats makes no difference, and no scan runs.
   bool percent = false;
   for (const LocaleEntry& e : english_.entries)
     for (const std::string& value : e.values) percent |= value.find('%') != std::string::npos;
   if (!percent) return;
-  // A run of its own, with English's keys, so that the view's run goes on
-  // with the translations meanwhile.
-  std::shared_ptr<check_run> scan(check_run_new(stderr), check_run_free);
-  if (!scan) throw std::bad_alloc();
-  scan->english = run_->english;
-  scan->sink.handler = drop_finding;  // collecting reports nothing anyway
-  if (!request_.overlay.empty()) {
-    // For source files, the provider only reads the overlay.
-    scan->provide = provide;
-    scan->provider_context = this;
-  }
-  auto task = [scan] {
-    collect_used_locale_keys(scan.get());
-    return format_keys_of(*scan);
-  };
-  try {
-    format_keys_scan_ = std::async(std::launch::async, task).share();
-  } catch (const std::system_error&) {  // no thread to be had: scanned when asked for
-    format_keys_scan_ = std::async(std::launch::deferred, task).share();
-  }
-}
-
-std::unordered_set<std::string> ProjectView::scanned_format_keys() const {
-  return format_keys_scan_.valid() ? format_keys_scan_.get() : std::unordered_set<std::string>();
+  // Before anything else: the scan keeps every core busy, and work beside
+  // it slows it down more than it gains. Collecting reports nothing.
+  collect_used_locale_keys(run_.get());
+  scanned_format_keys_ = format_keys();
 }
 
 std::vector<TranslationView> ProjectView::release_translations() {

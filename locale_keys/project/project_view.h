@@ -17,7 +17,6 @@
 #include <stdint.h>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,10 +61,9 @@ struct ViewRequest {
   // a line (for its position), and never holds more than one other at once.
   bool documents = true;
   bool call_sites = false;  // collect the place of every locale call
-  // With Needs::kEnglish: start the test's scan for which English keys are
-  // passed to FormatLocaleText as soon as English is loaded, and run it
-  // beside the rest of the view's making and the command's own work, until
-  // the command asks for them (ProjectView::scanned_format_keys).
+  // With Needs::kEnglish: the test's scan for which English keys are passed
+  // to FormatLocaleText, run once English is loaded
+  // (ProjectView::scanned_format_keys).
   bool format_keys_scan = false;
   // Judge the translations against the project's git history
   // (history/outdated_check.h) once English is loaded and "locales" listed;
@@ -136,13 +134,10 @@ class ProjectView {
   std::vector<std::string> unused_keys() const;
   // The English keys passed to FormatLocaleText as a literal (whole run only).
   std::unordered_set<std::string> format_keys() const;
-  // With format_keys_scan: waits for that scan (a run of its own, on a
-  // thread and that run's workers), and returns the English keys passed to
-  // FormatLocaleText as a literal. None when English could not be loaded,
-  // or when no English text holds a '%' (then none can read as a format,
-  // and no scan runs). The scan reads only English's keys and the overlay,
-  // so the view may be read meanwhile.
-  std::unordered_set<std::string> scanned_format_keys() const;
+  // With format_keys_scan: the English keys passed to FormatLocaleText as a
+  // literal. None when English could not be loaded, or when no English text
+  // holds a '%' (then none can read as a format, and no scan runs).
+  const std::unordered_set<std::string>& scanned_format_keys() const { return scanned_format_keys_; }
 
   // English as a document; its bytes and entries are empty when it could
   // not be read, or when the findings were printed.
@@ -194,8 +189,8 @@ class ProjectView {
 
   explicit ProjectView(ViewRequest request);
   void run_checks();
-  // Starts the format keys' scan (ViewRequest::format_keys_scan).
-  void start_format_keys_scan();
+  // Runs the format keys' scan (ViewRequest::format_keys_scan).
+  void scan_format_keys();
   // Judges every readable translation against the history, as asked.
   void judge_history(OutdatedCheck* check);
   // The whole run's checks with the used keys the request gives.
@@ -208,6 +203,12 @@ class ProjectView {
   // Reads the locale file at `path` (English or a translation) once and
   // keeps it; returns its bytes, or nullptr when it cannot be read.
   const std::string* read_locale_file(const std::string& path);
+  // Adds the translation at `path` to the view, not read yet.
+  TranslationView& add_translation(const std::string& path);
+  // Reads the bytes of `t` (the overlay's, or the disk's).
+  void read_translation(TranslationView* t) const;
+  // Lists the translations and reads them all, on threads.
+  void read_listed_translations();
   // Lets go of the bytes of the translation read last, unless the request
   // keeps them all or a finding on one of its lines needs them.
   void release_last_translation();
@@ -231,9 +232,7 @@ class ProjectView {
   std::string history_error_;
   std::vector<std::string> history_notes_;
   std::map<std::string, std::vector<OutdatedEntry>> outdated_;  // by translation path
-  // The format keys' scan, when asked for; the last member, so that a scan
-  // still under way ends before anything it reads goes away.
-  std::shared_future<std::unordered_set<std::string>> format_keys_scan_;
+  std::unordered_set<std::string> scanned_format_keys_;
 };
 
 }  // namespace locale_keys

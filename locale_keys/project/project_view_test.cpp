@@ -145,10 +145,8 @@ TEST_F(ProjectViewTest, ScansForTheFormatKeysWhenAsked) {
   from_sites.erase("zz");
   EXPECT_EQ(expected, from_sites);
   EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());  // not asked for
-  // A view dropped while its scan may still run waits for it.
   request.call_sites = false;
   request.format_keys_scan = true;
-  for (int i = 0; i < 20; i++) ProjectView::build(request);
   Write("locales/en.txt", "[a]\n[b]\nB %d\n");  // [a] has no value: English is not loaded
   EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());
   // Without a '%' in English, no key can be a format.
