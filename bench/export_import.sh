@@ -60,6 +60,29 @@ for n in "${sizes[@]}"; do
     "$this/locale_keys export --no-location -o $work/again"
   pair "import of the PO files" "$other/locale_keys import $po" "$this/locale_keys import $po"
   pair "import of the XLIFF 2.0 files" "$other/locale_keys import $xliff" "$this/locale_keys import $xliff"
+  # The generated English holds no '%', so no key can be a format and export
+  # needs no scan of the sources; on a copy whose every tenth English text
+  # ends in a conversion (the sources hard-linked), it scans them as the
+  # test does.
+  formats="$tree-formats"
+  if [ ! -d "$formats" ]; then
+    mkdir "$formats.tmp"
+    cp -al "$tree/src" "$tree/vendor" "$formats.tmp/"
+    cp -r "$tree/locales" "$formats.tmp/"
+    awk '/^The English text of / { n++; if (n % 10 == 0) $0 = $0 " %d breaths" } { print }' \
+      "$tree/locales/en.txt" > "$formats.tmp/locales/en.txt"
+    mv "$formats.tmp" "$formats"
+  fi
+  cd "$formats"
+  echo "-- English with formats (every tenth text)"
+  for build in "$other" "$this"; do
+    [ "$build" = "$other" ] && echo "-- $other" || echo "-- this tree"
+    pair_fresh "export into an empty directory / the test" "$(fresh "$build")" "$test"
+    pair "export again into the same directory / the test" \
+      "$build/locale_keys export --no-location -o $work/again" "$test"
+  done
+  echo "-- $other / this tree"
+  pair_fresh "export into an empty directory" "$(fresh "$other")" "$(fresh "$this")"
   echo "end: $(uptime)"
   cd "$repo"
 done

@@ -46,6 +46,7 @@ int run_import_command(const CommandLine& line, const ProjectView*) {
   FileReads reads(import_options.files, 0);
   ViewRequest request;
   request.needs = Needs::kEnglish;
+  request.threads = 1;  // the children have the processors meanwhile
   std::unique_ptr<ProjectView> view = ProjectView::build(request);
   return run_import(*view, import_options, &reads);
 }

@@ -79,7 +79,9 @@ struct ViewRequest {
   // Files whose bytes the view takes from here instead of the disk, by
   // their path in the project ("locales/de.txt", "src/a.c").
   std::map<std::string, std::string> overlay;
-  int threads = 0;  // for the call sites: 0, one per CPU the process may use
+  // For the call sites and the reading of the translations: 0, one per CPU
+  // the process may use.
+  int threads = 0;
   // For a caller that keeps what each source file uses itself (the
   // language server, which scans only the files that changed): the whole
   // run's checks, but instead of the test's scan of the sources this is
