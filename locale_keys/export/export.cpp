@@ -99,8 +99,7 @@ struct Job {
   std::string out_path;
   std::string summary;
   std::string error;
-  std::unique_ptr<TargetCatalog> catalog;  // the translation's, once made
-  PendingWrite pending;                    // its bytes on their way to the disk
+  PendingWrite pending;  // its bytes on their way to the disk
 };
 
 // Files whose writes are under way at once, at most: each holds a
@@ -166,40 +165,19 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   // be written beside it: so the outcome is the same as writing it.
   const bool may_keep = access(options.out_dir.c_str(), W_OK | X_OK) == 0;
 
-  // Without places, which keys are formats is for the test's scan to tell
-  // (ViewRequest::format_keys_scan): it runs beside the making of the
-  // catalogs, which need only the keys and texts, and the flags are set
-  // when it is done.
+  // Without places, which keys are formats is what the test's scan told
+  // the view (ViewRequest::format_keys_scan), where it could matter.
   const CallSites no_sites;
   std::vector<std::string> warnings;
   std::vector<SourceMessage> messages =
       source_messages(english, options.locations ? view.call_sites() : no_sites, &warnings);
+  if (!options.locations) set_format_flags(english, view.scanned_format_keys(), &messages);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
   // Why the history could not tell which translations are outdated.
   for (const std::string& note : view.history_notes()) fprintf(stderr, "%s\n", note.c_str());
 
   const CatalogSource source(english, messages);
-  parallel_for(jobs.size(), options.threads, [&](size_t i) {
-    Job& job = jobs[i];
-    if (!job.translation) {
-      job.out_path = prefix + kTemplateName;
-      return;
-    }
-    const TranslationView& t = *job.translation;
-    job.out_path = prefix + export_file_name(t.language, options.format);
-    if (!t.readable) {
-      job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
-      return;
-    }
-    LocaleDocument doc;  // its entries: the bytes stay the view's
-    doc.path = t.path;
-    parse_locale_document(t.bytes, &doc);
-    job.catalog = std::make_unique<TargetCatalog>(target_catalog(doc, t.language, source, &job.warnings));
-    mark_outdated(view.outdated(t.path), source, job.catalog.get());
-  });
-  if (!options.locations) set_format_flags(english, view.scanned_format_keys(), &messages);
-
   std::unique_ptr<PoWriter> po;
   std::unique_ptr<XliffWriter> xliff;
   if (options.format == ExportFormat::kPo)
@@ -208,17 +186,26 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     xliff = std::make_unique<XliffWriter>(messages, options.format == ExportFormat::kXliff12
                                                         ? XliffVersion::k12
                                                         : XliffVersion::k20);
-  // Each file is written on the threads and its way to the disk started;
-  // then all of them are flushed and put in place, so that the files reach
-  // the disk together instead of one flush waiting for the last.
-  auto write_file = [&](Job& job) {
+  // Makes a file and writes it to its temporary file, its way to the disk
+  // started.
+  auto make_file = [&](Job& job) {
     std::string bytes;
     if (!job.translation) {
+      job.out_path = prefix + kTemplateName;
       bytes = po->write(nullptr);
       job.summary = std::to_string(messages.size()) + " messages";
     } else {
-      if (!job.catalog) return;  // not readable
-      const TargetCatalog& catalog = *job.catalog;
+      const TranslationView& t = *job.translation;
+      job.out_path = prefix + export_file_name(t.language, options.format);
+      if (!t.readable) {
+        job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
+        return;
+      }
+      LocaleDocument doc;  // its entries: the bytes stay the view's
+      doc.path = t.path;
+      parse_locale_document(t.bytes, &doc);
+      TargetCatalog catalog = target_catalog(doc, t.language, source, &job.warnings);
+      mark_outdated(view.outdated(t.path), source, &catalog);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
       for (const std::string& t : catalog.targets) translated += !t.empty();
@@ -229,18 +216,20 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
         job.summary += ", " + std::to_string(catalog.outdated.size()) + " outdated";
       if (po && !catalog.obsolete.empty())
         job.summary += ", " + std::to_string(catalog.obsolete.size()) + " obsolete";
-      job.catalog.reset();
     }
     if (!begin_output(job.out_path, bytes, may_keep, &job.pending, &job.error)) job.summary.clear();
   };
+  auto finish_file = [&](Job& job) {
+    if (job.pending.started() && !finish_write(&job.pending, &job.error, DirectorySync::kByCaller))
+      job.summary.clear();
+  };
+  // Each file is made and written on the threads, its way to the disk
+  // started; then all of them are flushed and put in place, so that the
+  // files reach the disk together instead of one flush waiting for the last.
   for (size_t first = 0; first < jobs.size(); first += kFilesInFlight) {
     const size_t count = std::min(kFilesInFlight, jobs.size() - first);
-    parallel_for(count, options.threads, [&](size_t i) { write_file(jobs[first + i]); });
-    parallel_for(count, options.threads, [&](size_t i) {
-      Job& job = jobs[first + i];
-      if (job.pending.started() && !finish_write(&job.pending, &job.error, DirectorySync::kByCaller))
-        job.summary.clear();
-    });
+    parallel_for(count, options.threads, [&](size_t i) { make_file(jobs[first + i]); });
+    parallel_for(count, options.threads, [&](size_t i) { finish_file(jobs[first + i]); });
   }
   sync_directory(options.out_dir);  // every file written is renamed into it by now
 
