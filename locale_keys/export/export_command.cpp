@@ -46,10 +46,11 @@ ViewRequest export_needs(const CommandLine& line) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
   // The call sites also tell which keys are formats; without them, the
-  // test's scan does, beside the rest: for PO, whose messages carry the
-  // format flags (XLIFF has none).
+  // test's scan does: for PO, whose messages carry the format flags (XLIFF
+  // has none).
   request.call_sites = export_options.locations;
-  request.format_keys_scan = !export_options.locations && kExportFormats.at(line.format) == ExportFormat::kPo;
+  request.format_keys_scan =
+      !export_options.locations && kExportFormats.at(line.format) == ExportFormat::kPo;
   request.history = true;  // outdated translations are exported as needing review
   request.threads = export_options.threads;
   return request;
