@@ -420,6 +420,33 @@ TEST_F(RoundTripTest, ExportAgainKeepsFilesThatHoldItsBytes) {
   EXPECT_EQ(pot, ReadFile(Path("elsewhere.pot")));
 }
 
+// More translations than export writes at once (64): every file of both
+// rounds is put in place and no temporary file is left; a translation that
+// cannot be read is named and left out, the others go on.
+TEST_F(RoundTripTest, ExportOfMoreTranslationsThanWrittenAtOnce) {
+  Write("locales/en.txt", "[a]\n%d of them\n");
+  Write("src/a.c", "FormatLocaleText(b, n, \"a\", 1);\n");
+  std::string said;
+  std::vector<std::string> names;
+  for (int i = 0; i < 70; i++) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    Write("locales/t" + n + ".txt", "[a]\n%d von " + n + "\n");
+    said += "out/t" + n + ".po: 1 of 1 messages translated\n";
+    names.push_back("t" + n + ".po");
+  }
+  ASSERT_EQ(0, mkdir(Path("locales/x.txt").c_str(), 0755));
+  said += "locales/x.txt: warning: cannot be opened as a regular file; not exported\n"
+          "out/locale_keys.pot: 1 messages\n";
+  names.push_back("locale_keys.pot");
+  std::sort(names.begin(), names.end());
+  EXPECT_RUN(Export({"--no-location"}), "", said, 0);
+  std::vector<std::string> listed = ListDir(Path("out"));  // dot files too
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(names, listed);
+  const std::string t69 = ReadFile(Path("out/t69.po"));
+  EXPECT_NE(std::string::npos, t69.find("#, c-format\nmsgctxt \"a\"\nmsgid \"%d of them\"\nmsgstr \"%d von 69\"\n"));
+}
+
 TEST_F(RoundTripTest, UsageErrors) {
   CopyExample();
   EXPECT_RUN(RunCompanion({"import"}), "",

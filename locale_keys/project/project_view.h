@@ -130,7 +130,8 @@ class ProjectView {
 
   // English's keys as the test keeps them, in order, with their lines.
   const key_set& english_keys() const { return run_->english; }
-  // The English keys in use, with their flags (whole run only).
+  // The English keys in use, with their flags (whole run, or after the
+  // format keys' scan).
   const key_subset& used() const { return run_->used; }
   // The English keys that nothing uses, in English order (whole run only).
   std::vector<std::string> unused_keys() const;
