@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <string_view>
 
 namespace locale_keys {
 
@@ -15,7 +16,7 @@ namespace locale_keys {
 // or 0 when none does there: a stray continuation byte, a lead byte that
 // no code point has (C0, C1, F5 to FF), a short or cut sequence, an
 // overlong form, a surrogate, or a code point past U+10FFFF.
-inline size_t utf8_sequence_length(const std::string& text, size_t i) {
+inline size_t utf8_sequence_length(std::string_view text, size_t i) {
   unsigned char ch = (unsigned char)text[i];
   size_t len = ch < 0x80 ? 1 : ch >= 0xc2 && ch < 0xe0 ? 2 : ch >= 0xe0 && ch < 0xf0 ? 3
                : ch >= 0xf0 && ch < 0xf5 ? 4 : 0;
@@ -33,7 +34,7 @@ inline size_t utf8_sequence_length(const std::string& text, size_t i) {
 // without a NUL (i itself when none does): where a byte-by-byte check of
 // UTF-8 has to go on. (With no high bit set, a byte is 0 exactly where
 // subtracting 1 from it sets its high bit.)
-inline size_t skip_plain_ascii(const std::string& text, size_t i) {
+inline size_t skip_plain_ascii(std::string_view text, size_t i) {
   const uint64_t high = 0x8080808080808080u, ones = 0x0101010101010101u;
   for (uint64_t word; text.size() - i >= sizeof word; i += sizeof word) {
     memcpy(&word, text.data() + i, sizeof word);

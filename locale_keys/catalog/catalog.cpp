@@ -1,6 +1,8 @@
 #include "catalog/catalog.h"
 
+#include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string_view>
 #include <unordered_map>
@@ -37,10 +39,18 @@ std::unordered_map<std::string_view, const LocaleEntry*> first_entries(const Loc
 
 }  // namespace
 
-std::string unexportable(const std::string& text) {
+std::string unexportable(std::string_view text) {
+  const uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u, spaces = 0x2020202020202020u;
   for (size_t i = 0; i < text.size();) {
+    // Eight printable ASCII bytes at a time: none below a space (the first
+    // test), none at DEL or above (the second).
+    for (uint64_t word; text.size() - i >= sizeof word; i += sizeof word) {
+      memcpy(&word, text.data() + i, sizeof word);
+      if ((((word - spaces) & ~word) | word | (word + ones)) & high) break;
+    }
+    if (i == text.size()) break;
     unsigned char ascii = (unsigned char)text[i];
-    if (ascii >= 0x20 && ascii < 0x7f) {  // the common case first
+    if (ascii >= 0x20 && ascii < 0x7f) {
       i++;
       continue;
     }
@@ -105,19 +115,20 @@ long CatalogSource::message_of(std::string_view key) const {
   return at == message_at_.end() ? -1 : (long)at->second;
 }
 
-TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
-                             const CatalogSource& source, std::vector<std::string>* warnings) {
+TargetCatalog target_catalog(const DocumentSpans& translation, const std::string& path,
+                             const std::string& language, const CatalogSource& source,
+                             std::vector<std::string>* warnings) {
   const std::vector<SourceMessage>& messages = source.messages();
   TargetCatalog catalog;
   catalog.language = language;
-  catalog.path = translation.path;
+  catalog.path = path;
   // The first entry of each message's key; the entries of other keys, in
   // file order. A translation lists its keys in English's order as a rule,
   // so each entry is first tried as the message after the last one's.
-  std::vector<const LocaleEntry*> first(messages.size(), nullptr);
-  std::vector<const LocaleEntry*> others;
+  std::vector<const EntrySpan*> first(messages.size(), nullptr);
+  std::vector<const EntrySpan*> others;
   size_t next = 0;
-  for (const LocaleEntry& e : translation.entries) {
+  for (const EntrySpan& e : translation.entries) {
     long at = next < messages.size() && messages[next].key == e.key ? (long)next : source.message_of(e.key);
     if (at < 0) {
       others.push_back(&e);
@@ -127,25 +138,28 @@ TargetCatalog target_catalog(const LocaleDocument& translation, const std::strin
     next = (size_t)at + 1;
   }
   catalog.targets.reserve(messages.size());
+  std::string joined;
   for (size_t i = 0; i < messages.size(); i++) {
-    const LocaleEntry* entry = first[i];
-    std::string text = entry ? entry_text(*entry) : "";
+    const EntrySpan* entry = first[i];
+    std::string_view text = entry ? entry_text(translation, *entry, &joined) : std::string_view();
     std::string why = unexportable(text);
     if (!why.empty()) {
-      warnings->push_back(warning(translation.path, entry->line, "text of [" + messages[i].key + "] " + why));
-      text.clear();
+      warnings->push_back(warning(path, entry->line, "text of [" + messages[i].key + "] " + why));
+      text = std::string_view();
+    } else if (entry && entry->value_count > 1) {
+      text = catalog.joined.emplace_back(text);
     }
-    catalog.targets.push_back(std::move(text));
+    catalog.targets.push_back(text);
   }
   // Keys English lacks: kept as obsolete messages.
   std::unordered_set<std::string_view> done;
-  for (const LocaleEntry* e : others) {
-    if (source.in_english(e->key) || !done.insert(e->key).second || e->values.empty()) continue;
-    std::string text = entry_text(*e);
+  for (const EntrySpan* e : others) {
+    if (source.in_english(e->key) || !done.insert(e->key).second || e->value_count == 0) continue;
+    std::string text(entry_text(translation, *e, &joined));
     std::string why = unexportable(e->key);
     if (why.empty()) why = unexportable(text);
     if (!why.empty()) {
-      warnings->push_back(warning(translation.path, e->line, "entry [" + e->key + "] " + why));
+      warnings->push_back(warning(path, e->line, "entry [" + std::string(e->key) + "] " + why));
       continue;
     }
     catalog.obsolete.emplace_back(e->key, text);

@@ -8,6 +8,7 @@
 #ifndef LOCALE_KEYS_CATALOG_CATALOG_H_
 #define LOCALE_KEYS_CATALOG_CATALOG_H_
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,7 +41,9 @@ struct SourceMessage {
 struct TargetCatalog {
   std::string language;  // the file name without ".txt"
   std::string path;      // "locales/de.txt"
-  std::vector<std::string> targets;  // by SourceMessage; "" when untranslated
+  // By SourceMessage; "" when untranslated. Each lies in the translation's
+  // bytes, or in `joined` where its lines had to be joined.
+  std::vector<std::string_view> targets;
   // Keys English lacks, with the translation's text: written as obsolete
   // messages where the format has them.
   std::vector<std::pair<std::string, std::string>> obsolete;
@@ -49,12 +52,13 @@ struct TargetCatalog {
   // English text it was made from, or none where English lacked the key
   // then. Written as needing review.
   std::map<size_t, std::optional<std::string>> outdated;
+  std::deque<std::string> joined;  // texts of several lines (a deque: they never move)
 };
 
 // Why `text` cannot go into an exported file ("is not valid UTF-8", "holds
 // the control character U+0001"), or "" when it can. Tabs and carriage
 // returns inside a line can.
-std::string unexportable(const std::string& text);
+std::string unexportable(std::string_view text);
 
 // The English messages: one per key of `english`, from its first entry, in
 // English order. An entry whose key or text cannot be exported is left out,
@@ -89,9 +93,12 @@ class CatalogSource {
 
 // A translation's targets for the source's messages, from the first entry
 // of each key, and its obsolete messages: the keys English lacks. A text
-// that cannot be exported is left out with a warning.
-TargetCatalog target_catalog(const LocaleDocument& translation, const std::string& language,
-                             const CatalogSource& source, std::vector<std::string>* warnings);
+// that cannot be exported is left out with a warning. `translation` is the
+// file at `path` split into entries; the catalog's targets point into its
+// bytes, which must outlive it.
+TargetCatalog target_catalog(const DocumentSpans& translation, const std::string& path,
+                             const std::string& language, const CatalogSource& source,
+                             std::vector<std::string>* warnings);
 
 // One text read back from a translator's file.
 struct ImportedText {

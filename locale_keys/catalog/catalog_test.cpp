@@ -13,11 +13,30 @@ LocaleDocument Doc(const std::string& path, const std::string& bytes) {
   return doc;
 }
 
+// The catalog of the translation `bytes` ("locales/de.txt"), which must
+// outlive it.
+TargetCatalog Catalog(const std::string& bytes, const CatalogSource& source,
+                      std::vector<std::string>* warnings) {
+  DocumentSpans spans;
+  split_locale_document(bytes, &spans);
+  return target_catalog(spans, "locales/de.txt", "de", source, warnings);
+}
+
+std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
 TEST(CatalogTest, WhatCannotBeExported) {
   EXPECT_EQ("", unexportable("caf\xc3\xa9\ttab\rcr\nline"));
   EXPECT_EQ("is not valid UTF-8", unexportable("caf\xe9"));
   EXPECT_EQ("holds the control character U+0001", unexportable("a\x01"));
   EXPECT_EQ("holds the control character U+007F", unexportable("\x7f"));
+  // Past eight plain bytes, which are checked a word at a time.
+  EXPECT_EQ("", unexportable("Breathe in for four counts ~ and out"));
+  EXPECT_EQ("holds the control character U+001F", unexportable("Breathe in\x1f for four"));
+  EXPECT_EQ("holds the control character U+007F", unexportable("Breathe in for\x7f four"));
+  EXPECT_EQ("is not valid UTF-8", unexportable("Breathe in for four\xc3"));
+  EXPECT_EQ("", unexportable("Breathe in for four \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80 ok"));
 }
 
 TEST(CatalogTest, MessagesFlagsAndWarnings) {
@@ -52,12 +71,11 @@ TEST(CatalogTest, MessagesFlagsAndWarnings) {
   ASSERT_EQ(messages.size(), later.size());
   for (size_t i = 0; i < later.size(); i++) EXPECT_EQ(messages[i].format, later[i].format) << i;
 
-  LocaleDocument de = Doc("locales/de.txt",
-                          "[fmt]\n%d von %s\n[a]\n\n[old]\nalt\n[old]\nagain\n[empty_old]\n[t]\n\xfe\n"
-                          "[pct]\n\x01\n");
+  const std::string de =
+      "[fmt]\n%d von %s\n[a]\n\n[old]\nalt\n[old]\nagain\n[empty_old]\n[t]\n\xfe\n[pct]\n\x01\n";
   warnings.clear();
-  TargetCatalog catalog = target_catalog(de, "de", CatalogSource(en, messages), &warnings);
-  EXPECT_EQ((std::vector<std::string>{"", "%d von %s", "", "", ""}), catalog.targets);
+  TargetCatalog catalog = Catalog(de, CatalogSource(en, messages), &warnings);
+  EXPECT_EQ((std::vector<std::string>{"", "%d von %s", "", "", ""}), Strings(catalog.targets));
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"old", "alt"}}), catalog.obsolete);
   EXPECT_EQ((std::vector<std::string>{
                 "locales/de.txt:12: warning: text of [pct] holds the control character U+0001; not exported"}),
@@ -84,8 +102,9 @@ TEST(CatalogTest, TargetsFromTheFirstEntryInAnyOrder) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bytes);
-    TargetCatalog catalog = target_catalog(Doc("locales/de.txt", row.bytes), "de", source, &warnings);
-    EXPECT_EQ(row.targets, catalog.targets);
+    const std::string bytes = row.bytes;
+    TargetCatalog catalog = Catalog(bytes, source, &warnings);
+    EXPECT_EQ(row.targets, Strings(catalog.targets));
     EXPECT_EQ(row.obsolete, catalog.obsolete);
   }
 }

@@ -21,35 +21,74 @@ std::vector<std::string> LocaleDocument::keys() const {
   return out;
 }
 
-void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
-  doc->entries.clear();
-  doc->first_entry = bytes.size();
-  const char* data = bytes.data();
-  const size_t size = bytes.size();
+namespace {
+
+// Reads `size` bytes as the loader does: calls header(at, key_length, line)
+// for each header piece (its key at data + at + 1) and value(at, length,
+// line) for each value line of an entry.
+template <typename Header, typename Value>
+void split_pieces(const char* data, size_t size, Header header, Value value) {
   char key[kMaxKeyBytes + 1];
   long long line = 0;
-  LocaleEntry* current = nullptr;
+  bool in_entry = false;
   for (size_t at = 0; at < size;) {
     // The loader's piece, with the whole rest of the file at hand.
     size_t piece = piece_length(data + at, size - at, kLocalePieceBytes, 1);
     size_t len = piece_text_length(data + at, piece);
+    size_t key_length = 0;
     line++;
-    if (parse_key_line(data + at, len, key, sizeof key)) {
-      if (current) current->end = at;
-      doc->entries.emplace_back();
-      current = &doc->entries.back();
-      current->key = key;
-      current->line = line;
-      current->begin = at;
-      current->header_starts_line = at == 0 || data[at - 1] == '\n';
-      if (doc->entries.size() == 1) doc->first_entry = at;
-    } else if (current && line_has_value(data + at, len)) {
-      current->values.emplace_back(data + at, len);
-      current->value_lines.push_back(line);
+    if (parse_key_line(data + at, len, key, sizeof key, &key_length)) {
+      header(at, key_length, line);
+      in_entry = true;
+    } else if (in_entry && line_has_value(data + at, len)) {
+      value(at, len, line);
     }
     at += piece;
   }
-  if (current) current->end = size;
+}
+
+}  // namespace
+
+void parse_locale_document(const std::string& bytes, LocaleDocument* doc) {
+  doc->entries.clear();
+  doc->first_entry = bytes.size();
+  const char* data = bytes.data();
+  LocaleEntry* current = nullptr;
+  split_pieces(
+      data, bytes.size(),
+      [&](size_t at, size_t key_length, long long line) {
+        if (current) current->end = at;
+        doc->entries.emplace_back();
+        current = &doc->entries.back();
+        current->key.assign(data + at + 1, key_length);
+        current->line = line;
+        current->begin = at;
+        current->header_starts_line = at == 0 || data[at - 1] == '\n';
+        if (doc->entries.size() == 1) doc->first_entry = at;
+      },
+      [&](size_t at, size_t len, long long line) {
+        current->values.emplace_back(data + at, len);
+        current->value_lines.push_back(line);
+      });
+  if (current) current->end = bytes.size();
+}
+
+void split_locale_document(std::string_view bytes, DocumentSpans* spans) {
+  spans->entries.clear();
+  spans->values.clear();
+  const char* data = bytes.data();
+  split_pieces(
+      data, bytes.size(),
+      [&](size_t at, size_t key_length, long long line) {
+        EntrySpan& entry = spans->entries.emplace_back();
+        entry.key = std::string_view(data + at + 1, key_length);
+        entry.line = line;
+        entry.first_value = spans->values.size();
+      },
+      [&](size_t at, size_t len, long long) {
+        spans->values.emplace_back(data + at, len);
+        spans->entries.back().value_count++;
+      });
 }
 
 std::string entry_text(const LocaleEntry& entry) {
@@ -59,6 +98,16 @@ std::string entry_text(const LocaleEntry& entry) {
     text += entry.values[i];
   }
   return text;
+}
+
+std::string_view entry_text(const DocumentSpans& spans, const EntrySpan& entry, std::string* joined) {
+  if (entry.value_count == 1) return spans.values[entry.first_value];
+  joined->clear();
+  for (size_t i = 0; i < entry.value_count; i++) {
+    if (i > 0) *joined += '\n';
+    *joined += spans.values[entry.first_value + i];
+  }
+  return *joined;
 }
 
 bool read_locale_document(const std::string& path, LocaleDocument* doc) {

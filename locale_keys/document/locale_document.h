@@ -14,6 +14,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace locale_keys {
@@ -53,9 +54,31 @@ bool read_regular_file(const std::string& path, std::string* bytes);
 // Splits `bytes` into entries as read_locale_document does.
 void parse_locale_document(const std::string& bytes, LocaleDocument* doc);
 
+// An entry where it lies in a file's bytes: what a reader of many large
+// files needs (the export), without a copy of any text.
+struct EntrySpan {
+  std::string_view key;      // as LocaleEntry::key
+  long long line = 0;        // as LocaleEntry::line
+  size_t first_value = 0;  // its first value line in DocumentSpans::values
+  size_t value_count = 0;  // its value lines
+};
+
+// A locale file's entries as spans of its bytes, which must outlive them.
+struct DocumentSpans {
+  std::vector<EntrySpan> entries;        // in file order, as LocaleDocument::entries
+  std::vector<std::string_view> values;  // every entry's value lines, as LocaleEntry::values
+};
+
+// Splits `bytes` into entries as parse_locale_document does.
+void split_locale_document(std::string_view bytes, DocumentSpans* spans);
+
 // The text of `entry`: its value lines joined with "\n". The blank and
 // "---" lines of an entry are layout, not text.
 std::string entry_text(const LocaleEntry& entry);
+
+// The same for a span: its one value line as it lies in the bytes, or its
+// lines joined in *joined.
+std::string_view entry_text(const DocumentSpans& spans, const EntrySpan& entry, std::string* joined);
 
 }  // namespace locale_keys
 

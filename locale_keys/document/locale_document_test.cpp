@@ -53,6 +53,41 @@ TEST(LocaleDocumentTest, LongLinesArriveInPieces) {
   EXPECT_EQ(std::vector<long long>{4}, doc.entries[1].value_lines);
 }
 
+// Where the spans of `text` differ from its document, or "".
+std::string CompareSpansWithDocument(const std::string& text) {
+  LocaleDocument doc;
+  parse_locale_document(text, &doc);
+  DocumentSpans spans;
+  split_locale_document(text, &spans);
+  if (spans.entries.size() != doc.entries.size()) return "entry count";
+  std::string joined;
+  for (size_t i = 0; i < doc.entries.size(); i++) {
+    const LocaleEntry& e = doc.entries[i];
+    const EntrySpan& s = spans.entries[i];
+    if (s.key != e.key || s.line != e.line || s.value_count != e.values.size())
+      return "entry " + std::to_string(i);
+    for (size_t v = 0; v < e.values.size(); v++)
+      if (spans.values[s.first_value + v] != e.values[v]) return "value of entry " + std::to_string(i);
+    if (entry_text(spans, s, &joined) != entry_text(e)) return "text of entry " + std::to_string(i);
+  }
+  return "";
+}
+
+TEST(LocaleDocumentTest, SpansOfEntriesWithOneValueLieInTheBytes) {
+  static const char kText[] = "[a]\n  one \r\n[b]\nx\0y\n---\n\tz\n[c]\n[d]\nlast";
+  const std::string text(kText, sizeof kText - 1);
+  DocumentSpans spans;
+  split_locale_document(text, &spans);
+  ASSERT_EQ(4u, spans.entries.size());
+  std::string joined;
+  EXPECT_EQ("  one ", entry_text(spans, spans.entries[0], &joined));
+  EXPECT_EQ(text.data() + 4, entry_text(spans, spans.entries[0], &joined).data());
+  EXPECT_EQ("x\n\tz", entry_text(spans, spans.entries[1], &joined));
+  EXPECT_EQ("", entry_text(spans, spans.entries[2], &joined));
+  EXPECT_EQ("last", entry_text(spans, spans.entries[3], &joined));
+  EXPECT_EQ("", CompareSpansWithDocument(text));
+}
+
 TEST(LocaleDocumentTest, SeesWhatTheLoaderSees) {
   std::string dir = MakeTempDir();
   std::mt19937 rng(7);
@@ -70,6 +105,7 @@ TEST(LocaleDocumentTest, SeesWhatTheLoaderSees) {
     std::string path = dir + "/f" + std::to_string(file) + ".txt";
     WriteFile(path, text);
     EXPECT_EQ("", CompareDocumentWithLoader(path)) << "file " << file;
+    EXPECT_EQ("", CompareSpansWithDocument(text)) << "file " << file;
   }
   std::string many;
   for (int i = 0; i < 2100; i++) many += "[k" + std::to_string(i) + "]\n" + (i % 7 ? "v\n" : "");

@@ -201,14 +201,15 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
         job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
         return;
       }
-      LocaleDocument doc;  // its entries: the bytes stay the view's
-      doc.path = t.path;
-      parse_locale_document(t.bytes, &doc);
-      TargetCatalog catalog = target_catalog(doc, t.language, source, &job.warnings);
+      DocumentSpans entries;  // spans of the view's bytes, as the catalog's targets are
+      entries.entries.reserve(messages.size());
+      entries.values.reserve(messages.size());
+      split_locale_document(t.bytes, &entries);
+      TargetCatalog catalog = target_catalog(entries, t.path, t.language, source, &job.warnings);
       mark_outdated(view.outdated(t.path), source, &catalog);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);
       int translated = 0;
-      for (const std::string& t : catalog.targets) translated += !t.empty();
+      for (std::string_view target : catalog.targets) translated += !target.empty();
       translated -= (int)catalog.outdated.size();
       job.summary = std::to_string(translated) + " of " + std::to_string(messages.size()) +
                     " messages translated";

@@ -13,21 +13,28 @@ namespace {
 // gettext's line width for comments.
 const size_t kWidth = 79;
 
-void append_escaped(std::string* out, const std::string& text, size_t from, size_t to) {
-  for (size_t i = from; i < to; i++) {
+// Whether a byte needs an escape in a PO string.
+struct EscapeTable {
+  bool escaped[256] = {};
+  constexpr EscapeTable() {
+    for (unsigned char ch : {'"', '\\', '\n', '\t', '\r'}) escaped[ch] = true;
+  }
+};
+constexpr EscapeTable kEscape;
+
+void append_escaped(std::string* out, std::string_view text, size_t from, size_t to) {
+  for (size_t i = from; i < to;) {
     // Runs of plain bytes are copied at once.
-    size_t plain = text.find_first_of("\"\\\n\t\r", i);
-    if (plain == std::string::npos || plain > to) plain = to;
-    out->append(text, i, plain - i);
+    size_t plain = i;
+    while (plain < to && !kEscape.escaped[(unsigned char)text[plain]]) plain++;
+    out->append(text.data() + i, plain - i);
     if ((i = plain) == to) break;
-    char ch = text[i];
-    switch (ch) {
+    switch (text[i++]) {
       case '"': *out += "\\\""; break;
       case '\\': *out += "\\\\"; break;
       case '\n': *out += "\\n"; break;
       case '\t': *out += "\\t"; break;
       case '\r': *out += "\\r"; break;
-      default: *out += ch;
     }
   }
 }
@@ -63,12 +70,12 @@ namespace {
 // Appends po_string(prefix, keyword, text) to *out, without a string of
 // its own.
 void append_po_string(std::string* out, const std::string& prefix, const char* keyword,
-                      const std::string& text) {
+                      std::string_view text) {
   *out += prefix;
   *out += keyword;
   *out += " \"";
   size_t nl = text.find('\n');
-  if (nl == std::string::npos || nl + 1 == text.size()) {
+  if (nl == std::string_view::npos || nl + 1 == text.size()) {
     append_escaped(out, text, 0, text.size());
     *out += "\"\n";
     return;
@@ -76,7 +83,7 @@ void append_po_string(std::string* out, const std::string& prefix, const char* k
   *out += "\"\n";
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
+    end = end == std::string_view::npos ? text.size() : end + 1;
     *out += prefix;
     *out += '"';
     append_escaped(out, text, at, end);
@@ -87,8 +94,7 @@ void append_po_string(std::string* out, const std::string& prefix, const char* k
 
 }  // namespace
 
-std::string po_string(const std::string& prefix, const std::string& keyword,
-                      const std::string& text) {
+std::string po_string(const std::string& prefix, const std::string& keyword, std::string_view text) {
   std::string out;
   append_po_string(&out, prefix, keyword.c_str(), text);
   return out;
@@ -136,9 +142,9 @@ std::string PoWriter::write(const TargetCatalog* catalog) const {
   for (const Shared& shared : shared_)
     size += shared.references.size() + shared.format.size() + shared.source.size() + 32;
   if (catalog)
-    for (const std::string& target : catalog->targets) size += target.size() + target.size() / 8;
+    for (std::string_view target : catalog->targets) size += target.size() + target.size() / 8;
   out.reserve(size);
-  static const std::string kNoPrefix, kEmpty, kPrevious = "#| ", kObsolete = "#~ ";
+  static const std::string kNoPrefix, kPrevious = "#| ", kObsolete = "#~ ";
   for (size_t i = 0; i < shared_.size(); i++) {
     const Shared& shared = shared_[i];
     out += shared.references;
@@ -164,7 +170,7 @@ std::string PoWriter::write(const TargetCatalog* catalog) const {
     }
     if (previous && *previous) append_po_string(&out, kPrevious, "msgid", **previous);
     out += shared.source;
-    append_po_string(&out, kNoPrefix, "msgstr", catalog ? catalog->targets[i] : kEmpty);
+    append_po_string(&out, kNoPrefix, "msgstr", catalog ? catalog->targets[i] : std::string_view());
   }
   if (catalog) {
     for (const auto& [key, text] : catalog->obsolete) {

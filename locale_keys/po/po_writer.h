@@ -8,6 +8,7 @@
 #define LOCALE_KEYS_PO_PO_WRITER_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -38,8 +39,7 @@ class PoWriter {
 
 // `keyword` and `text` as a PO string: escaped, one quoted line per text
 // line when the text has several; each output line starts with `prefix`.
-std::string po_string(const std::string& prefix, const std::string& keyword,
-                      const std::string& text);
+std::string po_string(const std::string& prefix, const std::string& keyword, std::string_view text);
 
 // `text` with every byte that is not UTF-8, and every control character,
 // shown as U+FFFD: for names in headers and comments.

@@ -42,7 +42,7 @@ TEST(PoWriterTest, TemplateAndTranslation) {
   PoWriter writer(Messages(), "olvessa");
   EXPECT_EQ(Expected("", "msgstr \"\"\n", "msgstr \"\"\n", "msgstr \"\"\n"), writer.write(nullptr));
   TargetCatalog de{
-      "de", "locales/de.txt", {"Sag \"hi\"", "", "100 % sicher"}, {{"old", "alt\nzwei"}}, {}};
+      "de", "locales/de.txt", {"Sag \"hi\"", "", "100 % sicher"}, {{"old", "alt\nzwei"}}, {}, {}};
   EXPECT_EQ(Expected("de", "msgstr \"Sag \\\"hi\\\"\"\n", "msgstr \"\"\n", "msgstr \"100 % sicher\"\n") +
                 "\n#~ msgctxt \"old\"\n#~ msgid \"\"\n#~ \"alt\\n\"\n#~ \"zwei\"\n"
                 "#~ msgstr \"\"\n#~ \"alt\\n\"\n#~ \"zwei\"\n",
@@ -57,7 +57,8 @@ TEST(PoWriterTest, OutdatedTranslationsAreFuzzyWithThePreviousMsgid) {
                    "locales/de.txt",
                    {"Sag hi", "%d von %s", "100 % sicher"},
                    {},
-                   {{0, "Say hi\nthere"}, {1, std::nullopt}}};
+                   {{0, "Say hi\nthere"}, {1, std::nullopt}},
+                   {}};
   std::string expected =
       Expected("de", "msgstr \"Sag hi\"\n", "msgstr \"%d von %s\"\n", "msgstr \"100 % sicher\"\n");
   expected = Replace(expected, "\nmsgctxt \"a\"",

@@ -1,6 +1,7 @@
 #include "xliff/xliff_writer.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "po/po_writer.h"
 
@@ -93,10 +94,16 @@ std::string language_tag(const std::string& language) {
   return part == 0 ? "" : tag;
 }
 
-std::string xml_escaped(const std::string& text, bool attribute) {
+std::string xml_escaped(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
+  for (size_t i = 0; i < text.size(); i++) {
+    // Runs of plain bytes are copied at once.
+    size_t plain = i;
+    while (plain < text.size() && !memchr("&<>\"\r\t\n", text[plain], 7)) plain++;
+    out.append(text.data() + i, plain - i);
+    if ((i = plain) == text.size()) break;
+    char ch = text[i];
     switch (ch) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -134,7 +141,7 @@ std::string XliffWriter::write(const TargetCatalog& catalog) const {
            (tag.empty() ? "" : " target-language=\"" + tag + "\"") +
            " datatype=\"plaintext\">\n    <body>\n";
     for (size_t i = 0; i < head_.size(); i++) {
-      const std::string& target = catalog.targets[i];
+      std::string_view target = catalog.targets[i];
       auto outdated = catalog.outdated.find(i);
       out += head_[i];
       if (target.empty())
@@ -153,7 +160,7 @@ std::string XliffWriter::write(const TargetCatalog& catalog) const {
          (tag.empty() ? "" : " trgLang=\"" + tag + "\"") + ">\n  <file id=\"f1\" original=\"" +
          attr(shown_utf8(catalog.path)) + "\">\n";
   for (size_t i = 0; i < head_.size(); i++) {
-    const std::string& target = catalog.targets[i];
+    std::string_view target = catalog.targets[i];
     auto outdated = catalog.outdated.find(i);
     const bool review = outdated != catalog.outdated.end();
     out += head_[i];

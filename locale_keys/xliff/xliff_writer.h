@@ -8,6 +8,7 @@
 #define LOCALE_KEYS_XLIFF_XLIFF_WRITER_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -41,7 +42,7 @@ std::string language_tag(const std::string& language);
 
 // `text` escaped for XML content or an attribute value: & < > " and the
 // carriage return (and, in attributes, tab) as references.
-std::string xml_escaped(const std::string& text, bool attribute);
+std::string xml_escaped(std::string_view text, bool attribute);
 
 }  // namespace locale_keys
 

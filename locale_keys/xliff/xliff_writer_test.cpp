@@ -9,7 +9,7 @@ const std::vector<SourceMessage> kSourceMessages = {
     {"menu start", "Start <now> & \"go\"\r", {"src/a.c:3"}, FormatFlag::kNone},
     {"two", "A\n\tB", {}, FormatFlag::kNone},
 };
-const TargetCatalog kCatalog{"pt_BR", "locales/pt_BR.txt", {"Iniciar", ""}, {{"old", "x"}}, {}};
+const TargetCatalog kCatalog{"pt_BR", "locales/pt_BR.txt", {"Iniciar", ""}, {{"old", "x"}}, {}, {}};
 
 TEST(XliffWriterTest, Version12) {
   EXPECT_EQ(
@@ -52,7 +52,7 @@ TEST(XliffWriterTest, OutdatedTargetsNeedReview) {
   // The first target was made for an older English text, the second
   // before English had the key.
   const TargetCatalog outdated{
-      "de", "locales/de.txt", {"Starten", "A\nB"}, {}, {{0, "Start <it>"}, {1, std::nullopt}}};
+      "de", "locales/de.txt", {"Starten", "A\nB"}, {}, {{0, "Start <it>"}, {1, std::nullopt}}, {}};
   const std::string v12 = XliffWriter(kSourceMessages, XliffVersion::k12).write(outdated);
   EXPECT_NE(std::string::npos,
             v12.find("        <target state=\"needs-review-translation\">Starten</target>\n"
