@@ -128,6 +128,10 @@ static void parse_raw_log(const std::string& text,
 }
 
 bool FileHistory::open(std::string* why_not) {
+  if (git_finds_no_repository()) {  // git would say so; starting it takes milliseconds
+    *why_not = "not in a git work tree";
+    return false;
+  }
   GitOutput info =
       run_git({"rev-parse", "--is-inside-work-tree", "--show-prefix", "--git-path", "shallow"});
   std::vector<std::string> lines = split(info.out, '\n');

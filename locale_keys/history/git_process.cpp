@@ -2,13 +2,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string_view>
 
 extern char** environ;
 
@@ -84,6 +88,46 @@ int wait_for(pid_t pid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `name` is surely not in the directory `dir`.
+bool surely_absent(const std::string& dir, const char* name) {
+  struct stat st;
+  return fstatat(AT_FDCWD, (dir + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+// Whether posix_spawnp would find a "git" program on the PATH.
+bool git_on_path() {
+  const char* path = getenv("PATH");
+  std::string_view dirs = path ? path : "/bin:/usr/bin";  // posix_spawnp's default
+  for (;;) {
+    size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    std::string program = (dir.empty() ? "." : dir) + "/git";
+    struct stat st;
+    if (stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(program.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
+bool git_finds_no_repository() {
+  for (const char* name : {"GIT_DIR", "GIT_COMMON_DIR", "GIT_WORK_TREE"})
+    if (getenv(name)) return false;
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer) || buffer[0] != '/') return false;
+  for (std::string dir = buffer;;) {
+    if (!surely_absent(dir, ".git") || !surely_absent(dir, "HEAD")) return false;
+    size_t slash = dir.rfind('/');
+    if (slash == 0 && dir.size() == 1) break;  // the root done
+    dir.resize(slash == 0 ? 1 : slash);
+  }
+  return git_on_path();
+}
 
 GitOutput run_git(const std::vector<std::string>& args) {
   GitOutput result;

@@ -28,6 +28,15 @@ struct GitOutput {
 // Runs `git <args>` and waits for it.
 GitOutput run_git(const std::vector<std::string>& args);
 
+// Whether git, run here, would surely find no repository, so that a tree
+// outside any goes without starting git: GIT_DIR, GIT_COMMON_DIR and
+// GIT_WORK_TREE are not set, neither the working directory nor any
+// directory above it holds an entry named ".git" or "HEAD" (what git
+// looks for, in a work tree and in a bare repository), and a git program
+// is on the PATH (where none is, starting it tells why). False whenever a
+// directory cannot be looked into.
+bool git_finds_no_repository();
+
 // The first line of git's standard error, "fatal: " and "error: " left
 // out: the reason a failed command gives.
 std::string git_reason(const GitOutput& output);

@@ -2,6 +2,8 @@
 #include "history/git_process.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -57,6 +59,55 @@ TEST_F(GitProcessTest, BlobReaderStaysInStepAfterMissingObjects) {
   EXPECT_FALSE(reader.read(id("HEAD^{tree}"), &content));  // a tree, no blob
   EXPECT_TRUE(reader.read(id("HEAD:small.txt"), &content));
   EXPECT_EQ("small\n", content);
+}
+
+// Where the probe says git finds no repository, git itself must say so:
+// it may only leave out starting git, never change what git would answer.
+TEST_F(GitProcessTest, NoRepositoryOnlyWhereGitFindsNone) {
+  auto git_finds_none = [] {
+    GitOutput out = run_git({"rev-parse", "--is-inside-work-tree"});
+    return out.started && out.status == 128 && git_reason(out).find("not a git repository") == 0;
+  };
+  auto in = [&](const std::string& rel) { ASSERT_EQ(0, chdir(Path(rel).c_str())) << rel; };
+  Mkdir("plain/sub");
+  in("plain/sub");
+  // The temporary directory itself may lie in a repository; then the probe
+  // must not say otherwise, and the plain case says nothing.
+  const bool outside = git_finds_none();
+  EXPECT_EQ(outside, git_finds_no_repository());
+
+  // An environment that tells git where its repository is.
+  for (const char* name : {"GIT_DIR", "GIT_COMMON_DIR", "GIT_WORK_TREE"}) {
+    setenv(name, Path("plain").c_str(), 1);
+    EXPECT_FALSE(git_finds_no_repository()) << name;
+    unsetenv(name);
+  }
+  // No git on the PATH: git is started, and fails, as before.
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", Path("plain").c_str(), 1);
+  EXPECT_FALSE(git_finds_no_repository());
+  setenv("PATH", path.c_str(), 1);
+  if (!outside) return;
+
+  // A work tree above; a ".git" file (git's link to a repository elsewhere);
+  // a bare repository and a directory inside one.
+  GitRepo repo(Path("work"));
+  Mkdir("work/deep/er");
+  Write("linked/.git", "gitdir: ../work/.git\n");
+  Mkdir("linked/sub");
+  RunGit(Path("."), {"init", "-q", "--bare", "bare.git"});
+  for (const char* rel : {"work", "work/deep/er", "linked/sub", "bare.git", "bare.git/objects"}) {
+    in(rel);
+    EXPECT_FALSE(git_finds_no_repository()) << rel;
+    EXPECT_FALSE(git_finds_none()) << rel;
+  }
+  // A repository's name on something else still counts: git is asked.
+  Write("odd/HEAD", "not a repository\n");
+  Mkdir("odd/sub");
+  in("odd/sub");
+  EXPECT_FALSE(git_finds_no_repository());
+  in("plain/sub");
+  EXPECT_TRUE(git_finds_no_repository());
 }
 
 }  // namespace
