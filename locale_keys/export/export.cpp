@@ -197,14 +197,18 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     } else {
       const TranslationView& t = *job.translation;
       job.out_path = prefix + export_file_name(t.language, options.format);
-      if (!t.readable) {
+      // Read here, on the file's thread, unless the view holds it already
+      // (for the history).
+      std::string read;
+      const std::string* translation = view.bytes(t.path, &read);
+      if (!translation) {
         job.warnings.push_back(t.path + ": warning: cannot be opened as a regular file; not exported");
         return;
       }
-      DocumentSpans entries;  // spans of the view's bytes, as the catalog's targets are
+      DocumentSpans entries;  // spans of its bytes, as the catalog's targets are
       entries.entries.reserve(messages.size());
       entries.values.reserve(messages.size());
-      split_locale_document(t.bytes, &entries);
+      split_locale_document(*translation, &entries);
       TargetCatalog catalog = target_catalog(entries, t.path, t.language, source, &job.warnings);
       mark_outdated(view.outdated(t.path), source, &catalog);
       bytes = po ? po->write(&catalog) : xliff->write(catalog);

@@ -52,6 +52,7 @@ ViewRequest export_needs(const CommandLine& line) {
   request.format_keys_scan =
       !export_options.locations && kExportFormats.at(line.format) == ExportFormat::kPo;
   request.history = true;  // outdated translations are exported as needing review
+  request.read_translations = false;  // each is read as its file is made
   request.threads = export_options.threads;
   return request;
 }

@@ -80,8 +80,11 @@ void ProjectView::run_checks() {
     english_loaded_ = load_locale_keys(run, kEnglishPath, &run->english) != 0;
     reached_ = english_loaded_;
     if (english_loaded_ && request_.format_keys_scan) scan_format_keys();
-    if (english_loaded_ && request_.documents)
+    if (english_loaded_ && request_.documents &&
+        (request_.read_translations || (request_.history && history->judges())))
       read_listed_translations();
+    else if (english_loaded_ && request_.documents)
+      list_translations();
     else if (english_loaded_)
       locales_listed_ = list_translation_files(take_listed, this) != 0;
   }
@@ -206,11 +209,15 @@ void ProjectView::read_translation(TranslationView* t) const {
   if (held && held != &t->bytes) t->bytes = *held;
 }
 
-void ProjectView::read_listed_translations() {
-  // Every translation is kept: listed first, then read on threads.
+void ProjectView::list_translations() {
   locales_listed_ = list_translation_files(take_listed_path, this) != 0;
   translations_.reserve(listed_.size());
   for (const std::string& path : listed_) add_translation(path);
+}
+
+void ProjectView::read_listed_translations() {
+  // Every translation is kept: listed first, then read on threads.
+  list_translations();
   parallel_for(translations_.size(), request_.threads,
                [this](size_t i) { read_translation(&translations_[i]); });
 }

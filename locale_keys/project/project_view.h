@@ -60,6 +60,10 @@ struct ViewRequest {
   // Without it, the view keeps only those of translations with a finding on
   // a line (for its position), and never holds more than one other at once.
   bool documents = true;
+  // With Needs::kEnglish and `documents`: false lists the translations but
+  // leaves their reading to the command (bytes(), on its own threads, one
+  // at a time), unless the history judges them and reads them all anyway.
+  bool read_translations = true;
   bool call_sites = false;  // collect the place of every locale call
   // With Needs::kEnglish: the test's scan for which English keys are passed
   // to FormatLocaleText, run once English is loaded
@@ -100,7 +104,7 @@ struct TranslationView {
   std::string name;       // the entry of "locales", such as "de.txt"
   std::string language;   // the name without ".txt"
   std::string path;       // "locales/<name>", as the test names it
-  bool readable = false;  // it opened as a regular file
+  bool readable = false;  // it opened as a regular file (false when not read, see ViewRequest)
   std::string bytes;      // what was read; "" when unreadable (or not kept, see ViewRequest)
 
   // Its document: its bytes split into entries (read_locale_document's
@@ -210,6 +214,8 @@ class ProjectView {
   TranslationView& add_translation(const std::string& path);
   // Reads the bytes of `t` (the overlay's, or the disk's).
   void read_translation(TranslationView* t) const;
+  // Lists the translations, without reading them.
+  void list_translations();
   // Lists the translations and reads them all, on threads.
   void read_listed_translations();
   // Lets go of the bytes of the translation read last, unless the request

@@ -110,6 +110,25 @@ TEST_F(ProjectViewTest, WithoutDocumentsOnlyTheBytesFindingsNeed) {
   EXPECT_EQ(ReadFile(Path("locales/fr.txt")), *view->bytes("locales/fr.txt", &scratch));
 }
 
+// A command that reads each translation itself gets them listed, and their
+// bytes (the overlay's where it has them) when it asks.
+TEST_F(ProjectViewTest, TranslationsLeftToTheCommandToRead) {
+  ViewRequest request;
+  request.needs = Needs::kEnglish;
+  request.read_translations = false;
+  request.overlay = {{"locales/de.txt", "[a]\nA-de\n"}};
+  auto view = ProjectView::build(request);
+  EXPECT_EQ((std::vector<std::string>{"de.txt", "fr.txt"}), Names(view->translations_by_name()));
+  for (const TranslationView& t : view->translations()) {
+    EXPECT_FALSE(t.readable) << t.name;
+    EXPECT_EQ("", t.bytes) << t.name;
+  }
+  std::string scratch;
+  EXPECT_EQ("[a]\nA-de\n", *view->bytes("locales/de.txt", &scratch));
+  EXPECT_EQ(ReadFile(Path("locales/fr.txt")), *view->bytes("locales/fr.txt", &scratch));
+  EXPECT_EQ(nullptr, view->bytes("locales/gone.txt", &scratch));
+}
+
 TEST_F(ProjectViewTest, EnglishOnlyRunsNoOtherCheck) {
   auto view = Build(Needs::kEnglish);
   EXPECT_TRUE(view->reached());
@@ -228,6 +247,7 @@ TEST_F(ProjectViewTest, HistoryJudgesTheTranslationsTheViewSees) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
   request.history = true;
+  request.read_translations = false;  // the history reads them all the same
   auto outdated = [](const ProjectView& view, const std::string& path) {
     std::vector<std::string> keys;
     for (const OutdatedEntry& e : view.outdated(path))
@@ -239,6 +259,7 @@ TEST_F(ProjectViewTest, HistoryJudgesTheTranslationsTheViewSees) {
   EXPECT_TRUE(view->history_notes().empty());
   EXPECT_EQ(std::vector<std::string>{"a:1 " + change}, outdated(*view, "locales/de.txt"));
   EXPECT_EQ(std::vector<std::string>{"a:1 " + change}, outdated(*view, "locales/fr.txt"));
+  for (const TranslationView& t : view->translations()) EXPECT_EQ(ReadFile(Path(t.path)), t.bytes);
   // German brought up to date in a buffer; the rest as before.
   request.overlay = {{"locales/de.txt", "[a]\nA-de, neu\n[b]\n---\n[stale]\nS\n"}};
   view = ProjectView::build(request);
