@@ -32,6 +32,12 @@ void collect_used_locale_keys(check_run* run) {
   for (const char* root : kSourceRoots) scan_locale_calls_in_dir(run, root, kScanCollect);
 }
 
+void collect_format_calls(check_run* run, const int* keys, int count) {
+  scan_pool_watch(run, keys, count);
+  collect_used_locale_keys(run);
+  scan_pool_watch(run, nullptr, 0);
+}
+
 int print_verdict_for(int32_t findings, FILE* out, FILE* err) {
   if (findings == 0) {
     fputs("locale key tests passed\n", out);

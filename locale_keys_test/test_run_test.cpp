@@ -230,4 +230,44 @@ TEST_F(TestRunTest, CollectingMarksWhatTheRunMarksAndReportsNothing) {
   free(buffer);
 }
 
+// Collecting only whether some keys are passed as formats stops reading
+// sources once each has been seen passed so (here in the first root, so
+// the second's key is never seen); where one never is, it reads them all
+// and marks what collecting marks. Serial and on workers alike.
+TEST_F(TestRunTest, CollectingFormatCallsStopsOnceEachIsSeen) {
+  Write("locales/en.txt", "[f]\nF %d\n[g]\nG %d\n[h]\nH %s\n");
+  for (int i = 0; i < 300; i++)
+    Write("src/f" + std::to_string(i) + ".c", "FormatLocaleText(b, n, \"f\"); GetLocaleText(\"h\");\n");
+  Write("vendor/dovra/src/g.c", "FormatLocaleText(b, n, \"g\");\n");
+  Enter();
+  for (int workers : {0, 3}) {
+    SCOPED_TRACE(workers);
+    check_run* run = check_run_new(stderr);
+    scan_pool_configure(run, workers, workers ? 0 : kSerialFiles);
+    ASSERT_TRUE(load_locale_keys(run, kEnglishPath, &run->english));
+    const int f = keys_find_hashed(&run->english, "f", 1, keys_hash("f", 1));
+    const int g = keys_find_hashed(&run->english, "g", 1, keys_hash("g", 1));
+    const int h = keys_find_hashed(&run->english, "h", 1, keys_hash("h", 1));
+    collect_used_locale_keys(run);
+    key_subset all = run->used;
+    EXPECT_EQ(kInSubset | kUsedInFormatCall, all.member[g]);
+
+    const int seen_first[] = {f};
+    collect_format_calls(run, seen_first, 1);
+    EXPECT_EQ(kInSubset | kUsedInFormatCall, run->used.member[f]);
+    EXPECT_EQ(0, run->used.member[g]);  // its root was never read
+
+    const int never_seen[] = {f, h, f};
+    collect_format_calls(run, never_seen, 3);
+    for (int k = 0; k < run->english.count; k++) EXPECT_EQ(all.member[k], run->used.member[k]) << k;
+    EXPECT_EQ(kInSubset, run->used.member[h]);
+
+    // Watching stops with the call: collecting reads everything again.
+    collect_used_locale_keys(run);
+    EXPECT_EQ(kInSubset | kUsedInFormatCall, run->used.member[g]);
+    EXPECT_EQ(0, run->failures);
+    check_run_free(run);
+  }
+}
+
 }  // namespace

@@ -24,9 +24,8 @@ FormatFlag format_flag(const LocaleEntry& entry, bool passed_to_format) {
   bool percent = false;
   for (const std::string& line : entry.values) percent |= line.find('%') != std::string::npos;
   if (!percent) return FormatFlag::kNone;
-  if (!passed_to_format) return FormatFlag::kNoCFormat;
-  CFormat format = parse_c_format_lines(entry.values);
-  return format.valid && !format.writes_memory ? FormatFlag::kCFormat : FormatFlag::kNoCFormat;
+  return passed_to_format && is_usable_c_format(entry.values) ? FormatFlag::kCFormat
+                                                              : FormatFlag::kNoCFormat;
 }
 
 // The first entry of each key (the keys are the document's own, not copied).

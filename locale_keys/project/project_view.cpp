@@ -17,6 +17,7 @@
 #include "locale_keys_core/test_run.h"
 #include "locale_keys_core/translations.h"
 #include "project/positions.h"
+#include "text/printf_format.h"
 
 namespace locale_keys {
 
@@ -267,15 +268,25 @@ std::unordered_set<std::string> ProjectView::format_keys() const {
 }
 
 void ProjectView::scan_format_keys() {
-  // Only a text with a '%' in it reads as a format: where English has none,
-  // which keys are passed as formats makes no difference, and no scan runs.
-  bool percent = false;
-  for (const LocaleEntry& e : english_.entries)
+  // Only a text with a '%' in it that makes a usable format is a format
+  // where a FormatLocaleText call passes it, and plain text elsewhere: only
+  // for such keys does the scan matter, and it stops once each has been
+  // seen passed so. Where English has none, no scan runs.
+  std::vector<int> watched;
+  std::set<std::string_view> seen;
+  for (const LocaleEntry& e : english_.entries) {
+    if (!seen.insert(e.key).second) continue;  // the first entry of a key is the text
+    bool percent = false;
     for (const std::string& value : e.values) percent |= value.find('%') != std::string::npos;
-  if (!percent) return;
+    if (!percent || !is_usable_c_format(e.values)) continue;
+    const int slot = keys_find_hashed(&run_->english, e.key.data(), e.key.size(),
+                                      keys_hash(e.key.data(), e.key.size()));
+    if (slot >= 0) watched.push_back(slot);
+  }
+  if (watched.empty()) return;
   // Before anything else: the scan keeps every core busy, and work beside
   // it slows it down more than it gains. Collecting reports nothing.
-  collect_used_locale_keys(run_.get());
+  collect_format_calls(run_.get(), watched.data(), (int)watched.size());
   scanned_format_keys_ = format_keys();
 }
 

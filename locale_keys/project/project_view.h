@@ -134,16 +134,19 @@ class ProjectView {
 
   // English's keys as the test keeps them, in order, with their lines.
   const key_set& english_keys() const { return run_->english; }
-  // The English keys in use, with their flags (whole run, or after the
-  // format keys' scan).
+  // The English keys in use, with their flags (whole run; the format keys'
+  // scan fills it in part, see scanned_format_keys).
   const key_subset& used() const { return run_->used; }
   // The English keys that nothing uses, in English order (whole run only).
   std::vector<std::string> unused_keys() const;
   // The English keys passed to FormatLocaleText as a literal (whole run only).
   std::unordered_set<std::string> format_keys() const;
-  // With format_keys_scan: the English keys passed to FormatLocaleText as a
-  // literal. None when English could not be loaded, or when no English text
-  // holds a '%' (then none can read as a format, and no scan runs).
+  // With format_keys_scan: of the English keys whose text is a usable
+  // format (a '%', is_usable_c_format), those passed to FormatLocaleText as
+  // a literal: what makes a text a c-format one. The scan stops once each
+  // such key is seen passed so, so this may lack other keys passed so. None
+  // when English could not be loaded, or when no English text is such a
+  // format (then no scan runs).
   const std::unordered_set<std::string>& scanned_format_keys() const { return scanned_format_keys_; }
 
   // English as a document; its bytes and entries are empty when it could

@@ -142,7 +142,8 @@ TEST_F(ProjectViewTest, EnglishOnlyRunsNoOtherCheck) {
 // A view of English scans for the format keys when asked: the English
 // keys a FormatLocaleText call passes (also with a GetLocaleText call, and
 // in several files), read from the overlay where it has a file; keys English
-// lacks are left out. The call sites agree. None without English.
+// lacks are left out. The call sites agree. None without English, nor
+// without a text that makes a usable format.
 TEST_F(ProjectViewTest, ScansForTheFormatKeysWhenAsked) {
   Write("locales/en.txt", "[a]\nA\n[b]\nB %d\n[c]\nC %s\n[d]\nD\n[e]\nE\n");
   Write("src/b.c", "GetLocaleText(\"b\") FormatLocaleText(buf, n, \"c\")\n");
@@ -171,8 +172,10 @@ TEST_F(ProjectViewTest, ScansForTheFormatKeysWhenAsked) {
   // Without a '%' in English, no key can be a format.
   Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n[d]\nD\n[e]\nE\n");
   EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());
-  Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n\n  100%\n[d]\nD\n[e]\nE\n");
-  EXPECT_EQ(expected, ProjectView::build(request)->scanned_format_keys());
+  // Nor where a '%' makes no usable format: such a text is plain text
+  // wherever it is passed.
+  Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n\n  100%\n[d]\nD %n\n[e]\nE\n");
+  EXPECT_TRUE(ProjectView::build(request)->scanned_format_keys().empty());
 }
 
 TEST_F(ProjectViewTest, EnglishThatCannotBeLoadedStopsBeforeTheTranslations) {

@@ -220,6 +220,11 @@ std::string describe(const FormatArgument& a) { return a.conversion + " (" + a.t
 
 CFormat parse_c_format(const std::string& text) { return Parser(text).run(); }
 
+bool is_usable_c_format(const std::vector<std::string>& lines) {
+  CFormat format = parse_c_format_lines(lines);
+  return format.valid && !format.writes_memory;
+}
+
 CFormat parse_c_format_lines(const std::vector<std::string>& lines) {
   if (lines.size() == 1) return parse_c_format(lines[0]);
   // Numbered conversions refer to the whole value's arguments, so the lines

@@ -52,6 +52,11 @@ CFormat parse_c_format(const std::string& text);
 // Numbered conversions count from 1 within the whole value.
 CFormat parse_c_format_lines(const std::vector<std::string>& lines);
 
+// Whether value lines holding a '%' make a format a FormatLocaleText call
+// can be given: valid, and without a %n conversion. Such a text is a
+// format (c-format) where a call passes it so, and plain text elsewhere.
+bool is_usable_c_format(const std::vector<std::string>& lines);
+
 // The first argument where `translation` differs from `english`, described
 // for a message ("argument 2: English has %d (int), the translation has %s
 // (char *)"), or "" when both consume the same arguments. With `argument`,

@@ -97,6 +97,7 @@ void scan_pool_init(scan_pool* pool) {
   pool->configured_workers = -1;
   pool->configured_serial_files = kSerialFiles;
   pool->widest_loop = kScanLoopAvx2;
+  pool->watching = 0;
   pool->run = nullptr;
   pool->workers = 0;
   pthread_mutex_init(&pool->lock, nullptr);

@@ -86,6 +86,19 @@ void note_into_job(void* context, finding_rule rule, const char*, long long line
     out->overflowed = 1;
 }
 
+// Notes the watched keys that `used` has seen passed to FormatLocaleText.
+void note_watched(scan_pool* pool, const key_subset* used) {
+  for (int w = 0; w < kMaxKeys / 64; w++) {
+    uint64_t pending = pool->watched[w] & ~pool->watched_seen[w].load(std::memory_order_relaxed);
+    for (; pending; pending &= pending - 1) {
+      const int bit = __builtin_ctzll(pending);
+      if (!(used->member[w * 64 + bit] & kUsedInFormatCall)) continue;
+      const uint64_t mask = (uint64_t)1 << bit;
+      if (!(pool->watched_seen[w].fetch_or(mask) & mask)) pool->watched_left.fetch_sub(1);
+    }
+  }
+}
+
 // Does job `number` with the buffers of `s`, collecting into `used`, or
 // noting what a translation has in `present`; marks it done.
 void do_job(scan_pool* pool, long long number, file_scanner* s, key_subset* used,
@@ -114,6 +127,7 @@ void* worker_main(void* arg) {
     const long long number = pool->ticket.fetch_add(1);
     if (!wait_for_job(pool, self, number)) break;  // the walk is over, and this number was never queued
     do_job(pool, number, &pool->scanners[i], used, &pool->present_by[i]);
+    if (pool->watching && used) note_watched(pool, used);
     if (pool->awaited.load() == number) {
       pthread_mutex_lock(&pool->lock);
       pthread_cond_signal(&pool->job_done);
@@ -131,6 +145,7 @@ int help_with_a_job(scan_pool* pool) {
   while (number + pool->workers < pool->queued.load()) {
     if (!pool->ticket.compare_exchange_weak(number, number + 1)) continue;
     do_job(pool, number, &pool->serial, &pool->run->used, &pool->present_by[kMaxScanWorkers]);
+    if (pool->watching && (pool->mode & kScanCollect)) note_watched(pool, &pool->run->used);
     return 1;
   }
   return 0;
@@ -282,10 +297,30 @@ void scan_pool_begin(check_run* run, int mode) {
 
 void scan_pool_file(check_run* run, int dir_fd, const char* name, const char* path) {
   scan_pool* pool = run->pool;
-  if (on_walk_thread(pool))
+  if (pool->watching && pool->watched_left.load(std::memory_order_relaxed) == 0) return;
+  if (on_walk_thread(pool)) {
     scan_locale_calls_at(run, dir_fd, name, 1, path, pool->mode);
-  else
+    if (pool->watching && (pool->mode & kScanCollect)) note_watched(pool, &run->used);
+  } else {
     queue_job(pool, path);
+  }
+}
+
+void scan_pool_watch(check_run* run, const int* keys, int count) {
+  scan_pool* pool = run->pool;
+  int left = 0;
+  for (int w = 0; w < kMaxKeys / 64; w++) {
+    pool->watched[w] = 0;
+    pool->watched_seen[w].store(0);
+  }
+  for (int i = 0; i < count; i++) {
+    const int k = keys[i];
+    if (k < 0 || k >= kMaxKeys || (pool->watched[k / 64] >> (k % 64) & 1)) continue;
+    pool->watched[k / 64] |= (uint64_t)1 << (k % 64);
+    left++;
+  }
+  pool->watched_left.store(left);
+  pool->watching = left > 0;
 }
 
 void scan_pool_begin_translations(check_run* run) {

@@ -29,6 +29,7 @@
 #define LOCALE_KEYS_TEST_SCAN_SCAN_POOL_H_
 
 #include <pthread.h>
+#include <stdint.h>
 
 #include <atomic>
 
@@ -111,6 +112,14 @@ struct scan_pool {
   // What the translation each worker (and, last, the walk's thread) checks
   // has of English.
   key_subset present_by[kMaxScanWorkers + 1];
+  // A collecting walk that reads no more sources once each watched English
+  // key has been seen passed to FormatLocaleText (scan_pool_watch): the
+  // watched keys, one bit a key, fixed during a walk; those seen so far;
+  // how many are not. No key is watched unless asked.
+  uint64_t watched[kMaxKeys / 64];
+  std::atomic<uint64_t> watched_seen[kMaxKeys / 64];
+  std::atomic<int> watched_left;
+  int watching;  // 1 while keys are watched
 };
 
 // Readies a pool's locks, configuration and guards; once, before its first
@@ -119,6 +128,12 @@ void scan_pool_init(scan_pool* pool);
 
 // Releases what scan_pool_init took; no walk may be under way.
 void scan_pool_destroy(scan_pool* pool);
+
+// Watches the `count` English keys at the indices `keys` (out-of-range
+// ones left out) in the collecting walks that follow: once each has been
+// seen passed to FormatLocaleText, no more files are read. With no keys
+// (count 0), watches none: every file is read again.
+void scan_pool_watch(check_run* run, const int* keys, int count);
 
 // Starts a walk's scans for `run`, in `mode` (see scan_mode).
 void scan_pool_begin(check_run* run, int mode);

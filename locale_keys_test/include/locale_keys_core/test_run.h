@@ -26,6 +26,15 @@ int run_locale_key_checks(check_run* run);
 // reported. For programs that need only which keys the sources use.
 void collect_used_locale_keys(check_run* run);
 
+// collect_used_locale_keys for a program that needs to know only whether
+// the English keys at the `count` indices `keys` are passed to
+// FormatLocaleText: it reads no more sources once each of them has been
+// seen so. Their kUsedInFormatCall marks are then what
+// collect_used_locale_keys gives; the rest of run->used may lack what the
+// files left unread hold. Where one of them never is passed so, every
+// file is read, and run->used is collect_used_locale_keys's.
+void collect_format_calls(check_run* run, const int* keys, int count);
+
 // Prints the verdict for `findings`: "locale key tests passed" on `out`
 // when there were none, else "<n> locale key test failure(s)" on `err`.
 // Returns the exit status, 0 or 1.
