@@ -260,6 +260,11 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
         unreadable[i] = true;
         return;
       }
+      // Mostly the texts are there already: then no document is needed.
+      std::vector<std::pair<std::string_view, std::string_view>> given;
+      for (size_t k = 0; k < english_keys.size(); k++)
+        if (incoming[k].text) given.emplace_back(english_keys[k], *incoming[k].text);
+      if (changes_nothing(t.translation->bytes, given)) return;
       t.doc = t.translation->document();
     }
     std::vector<NewText> texts;

@@ -159,4 +159,20 @@ ImportPlan plan_import(const LocaleDocument& translation,
   return plan;
 }
 
+bool changes_nothing(std::string_view bytes,
+                     const std::vector<std::pair<std::string_view, std::string_view>>& texts) {
+  if (texts.empty()) return true;
+  DocumentSpans spans;
+  split_locale_document(bytes, &spans);
+  std::unordered_map<std::string_view, const EntrySpan*> first;  // each key's first entry
+  first.reserve(spans.entries.size());
+  for (const EntrySpan& e : spans.entries) first.emplace(e.key, &e);
+  std::string joined;
+  for (const auto& [key, text] : texts) {
+    auto entry = first.find(key);
+    if (entry == first.end() || entry_text(spans, *entry->second, &joined) != text) return false;
+  }
+  return true;
+}
+
 }  // namespace locale_keys

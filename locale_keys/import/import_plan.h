@@ -43,6 +43,13 @@ ImportPlan plan_import(const LocaleDocument& translation,
                        const std::vector<std::string>& english_keys,
                        const std::vector<NewText>& texts);
 
+// Whether plan_import would plan nothing for `texts` (key and text) in the
+// translation whose bytes are `bytes`: every key has an entry, and its
+// first entry holds the text already. Cheaper than plan_import for a file
+// that needs no change: it copies no text and makes no document.
+bool changes_nothing(std::string_view bytes,
+                     const std::vector<std::pair<std::string_view, std::string_view>>& texts);
+
 }  // namespace locale_keys
 
 #endif  // LOCALE_KEYS_IMPORT_IMPORT_PLAN_H_

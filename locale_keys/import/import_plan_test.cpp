@@ -18,6 +18,10 @@ std::string After(const std::string& before, const std::vector<NewText>& texts,
   parse_locale_document(before, &doc);
   ImportPlan plan = plan_import(doc, english, texts);
   if (refusals) *refusals = plan.refusals;
+  // The shortcut for a file that needs no change agrees with the plan.
+  std::vector<std::pair<std::string_view, std::string_view>> given;
+  for (const NewText& t : texts) given.emplace_back(t.key, t.text);
+  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, given));
   // The diff is made from the same edits: it must apply to the same bytes.
   if (!plan.edits.empty()) {
     EXPECT_NE("", unified_diff(doc.path, before, plan.edits));
@@ -53,6 +57,9 @@ TEST(ImportPlanTest, Table) {
        "intro\n[c]\nC\n[d]\nD\n[a]\nA\n[b]\nB\n"},
       {"nothing but a preamble", "# notes\n", {{"a", "A"}}, "# notes\n[a]\nA\n"},
       {"a new file", "", {{"a", "A"}, {"c", "C1\nC2"}}, "[a]\nA\n[c]\nC1\nC2\n"},
+      {"same text before a NUL and a CR", std::string("[a]\nA\0x\r\n[b]\r\nB\r\n", 17),
+       {{"a", "A"}, {"b", "B"}}, std::string("[a]\nA\0x\r\n[b]\r\nB\r\n", 17)},
+      {"same text, a key missing", "[a]\nA\n", {{"a", "A"}, {"b", "B"}}, "[a]\nA\n[b]\nB\n"},
       {"a long line read as two values", "[a]\n" + std::string(600, 'x') + "\n",
        {{"a", std::string(511, 'x') + "\n" + std::string(89, 'x')}}, "[a]\n" + std::string(600, 'x') + "\n"},
   };
