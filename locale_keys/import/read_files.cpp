@@ -1,6 +1,7 @@
 #include "import/read_files.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -86,6 +87,13 @@ std::string encode_result(const ReadResult& result) {
 
 void encode_result(const ReadResult& result, std::string* out_string) {
   std::string& out = *out_string;
+  size_t size = out.size() + 2 * sizeof(uint64_t) + result.error.size();
+  for (const ImportedCatalog& c : result.catalogs) {
+    size += 3 * sizeof(uint64_t) + c.path.size() + c.language.size();
+    for (const ImportedText& t : c.texts)
+      size += 5 * sizeof(uint64_t) + t.key.size() + t.source.size() + t.target.size();
+  }
+  out.reserve(size);
   put_string(&out, result.error);
   put_number(&out, result.catalogs.size());
   for (const ImportedCatalog& c : result.catalogs) {
@@ -139,6 +147,9 @@ FileReads::FileReads(const std::vector<std::string>& paths, int workers)
   for (size_t k = 0; k < count_; k++) {
     int fds[2];
     if (pipe(fds) != 0) break;
+    // A pipe that holds a file's results whole (where the system allows
+    // it): the child goes on to its next file while they are read.
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
