@@ -56,6 +56,7 @@ struct Target {
   std::string write_path;  // the file written: a link's target inside the project
   bool exists = false;
   const TranslationView* translation = nullptr;  // the view's, where it exists
+  std::string bytes;  // the translation's, read on its planning thread
   // The catalogs with texts for it, in the order given: by file and catalog
   // index.
   std::vector<std::pair<size_t, size_t>> catalogs;
@@ -256,7 +257,9 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
     std::vector<Incoming> incoming = check_texts(checks, &t);
     t.doc.path = t.path;
     if (t.exists) {
-      if (!t.translation->readable) {
+      // Read here, on the translation's thread (the view lists them).
+      const std::string* bytes = view.bytes(t.translation->path, &t.bytes);
+      if (!bytes) {
         unreadable[i] = true;
         return;
       }
@@ -264,8 +267,10 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
       std::vector<std::pair<std::string_view, std::string_view>> given;
       for (size_t k = 0; k < english_keys.size(); k++)
         if (incoming[k].text) given.emplace_back(english_keys[k], *incoming[k].text);
-      if (changes_nothing(t.translation->bytes, given)) return;
-      t.doc = t.translation->document();
+      if (changes_nothing(*bytes, given)) return;
+      t.doc.path = t.translation->path;
+      t.doc.bytes = bytes == &t.bytes ? std::move(t.bytes) : *bytes;
+      parse_locale_document(t.doc.bytes, &t.doc);
     }
     std::vector<NewText> texts;
     for (size_t k = 0; k < english_keys.size(); k++)
