@@ -264,10 +264,10 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
         return;
       }
       // Mostly the texts are there already: then no document is needed.
-      std::vector<std::pair<std::string_view, std::string_view>> given;
+      std::vector<std::pair<size_t, std::string_view>> given;
       for (size_t k = 0; k < english_keys.size(); k++)
-        if (incoming[k].text) given.emplace_back(english_keys[k], *incoming[k].text);
-      if (changes_nothing(*bytes, given)) return;
+        if (incoming[k].text) given.emplace_back(k, *incoming[k].text);
+      if (changes_nothing(*bytes, english_texts.index, given)) return;
       t.doc.path = t.translation->path;
       t.doc.bytes = bytes == &t.bytes ? std::move(t.bytes) : *bytes;
       parse_locale_document(t.doc.bytes, &t.doc);

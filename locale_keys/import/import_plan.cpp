@@ -159,19 +159,19 @@ ImportPlan plan_import(const LocaleDocument& translation,
   return plan;
 }
 
-bool changes_nothing(std::string_view bytes,
-                     const std::vector<std::pair<std::string_view, std::string_view>>& texts) {
+bool changes_nothing(std::string_view bytes, const std::unordered_map<std::string_view, size_t>& place,
+                     const std::vector<std::pair<size_t, std::string_view>>& texts) {
   if (texts.empty()) return true;
   DocumentSpans spans;
   split_locale_document(bytes, &spans);
-  std::unordered_map<std::string_view, const EntrySpan*> first;  // each key's first entry
-  first.reserve(spans.entries.size());
-  for (const EntrySpan& e : spans.entries) first.emplace(e.key, &e);
-  std::string joined;
-  for (const auto& [key, text] : texts) {
-    auto entry = first.find(key);
-    if (entry == first.end() || entry_text(spans, *entry->second, &joined) != text) return false;
+  std::vector<const EntrySpan*> first(place.size(), nullptr);  // by English place: the key's first entry
+  for (const EntrySpan& e : spans.entries) {
+    auto at = place.find(e.key);
+    if (at != place.end() && !first[at->second]) first[at->second] = &e;
   }
+  std::string joined;
+  for (const auto& [k, text] : texts)
+    if (!first[k] || entry_text(spans, *first[k], &joined) != text) return false;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/locale_document.h"
@@ -43,12 +44,14 @@ ImportPlan plan_import(const LocaleDocument& translation,
                        const std::vector<std::string>& english_keys,
                        const std::vector<NewText>& texts);
 
-// Whether plan_import would plan nothing for `texts` (key and text) in the
-// translation whose bytes are `bytes`: every key has an entry, and its
-// first entry holds the text already. Cheaper than plan_import for a file
-// that needs no change: it copies no text and makes no document.
-bool changes_nothing(std::string_view bytes,
-                     const std::vector<std::pair<std::string_view, std::string_view>>& texts);
+// Whether plan_import would plan nothing for `texts` in the translation
+// whose bytes are `bytes`: every key has an entry, and its first entry holds
+// the text already. Each text comes with its key's place among English's
+// keys, and `place` gives each English key's (of `place.size()` keys).
+// Cheaper than plan_import for a file that needs no change: it copies no
+// text and makes no document.
+bool changes_nothing(std::string_view bytes, const std::unordered_map<std::string_view, size_t>& place,
+                     const std::vector<std::pair<size_t, std::string_view>>& texts);
 
 }  // namespace locale_keys
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace locale_keys {
@@ -19,9 +21,11 @@ std::string After(const std::string& before, const std::vector<NewText>& texts,
   ImportPlan plan = plan_import(doc, english, texts);
   if (refusals) *refusals = plan.refusals;
   // The shortcut for a file that needs no change agrees with the plan.
-  std::vector<std::pair<std::string_view, std::string_view>> given;
-  for (const NewText& t : texts) given.emplace_back(t.key, t.text);
-  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, given));
+  std::unordered_map<std::string_view, size_t> place;
+  for (size_t k = 0; k < english.size(); k++) place.emplace(english[k], k);
+  std::vector<std::pair<size_t, std::string_view>> given;
+  for (const NewText& t : texts) given.emplace_back(place.at(t.key), t.text);
+  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, place, given));
   // The diff is made from the same edits: it must apply to the same bytes.
   if (!plan.edits.empty()) {
     EXPECT_NE("", unified_diff(doc.path, before, plan.edits));
