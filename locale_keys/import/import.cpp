@@ -31,7 +31,7 @@ namespace {
 
 // A text for a translation, and where it came from.
 struct Incoming {
-  std::string* text = nullptr;        // the file's, moved out when planned
+  const std::string_view* text = nullptr;  // the catalog's
   const std::string* path = nullptr;  // the file, as given on the command line
   long long line = 0;
 
@@ -141,7 +141,7 @@ std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
         first_line = first.first->second;
       }
       if (again) {
-        note(true, where() + ": key [" + t.key + "] comes a second time (first at line " +
+        note(true, where() + ": key [" + std::string(t.key) + "] comes a second time (first at line " +
                        std::to_string(first_line) + ")");
         continue;
       }
@@ -151,22 +151,23 @@ std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
         continue;
       }
       if (!in_english) {
-        note(false, where() + ": warning: key [" + t.key + "] is not in English; skipped");
+        note(false, where() + ": warning: key [" + std::string(t.key) + "] is not in English; skipped");
         continue;
       }
       if (english.texts[place->second] != t.source)
-        note(false, where() + ": warning: the text of [" + t.key +
+        note(false, where() + ": warning: the text of [" + std::string(t.key) +
                         "] was made for other English text than " + kEnglishPath + " has now");
       std::string why = unholdable(t.target);
       if (!why.empty()) {
-        note(true, where() + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
+        note(true, where() + ": the text of [" + std::string(t.key) +
+                       "] cannot be held by a locale file: " + why);
         continue;
       }
       Incoming& other = texts[place->second];
       if (!other.text)
         other = Incoming{&t.target, &path, t.line};
       else if (*other.text != t.target)
-        note(true, where() + ": key [" + t.key + "] has another text in " + other.where());
+        note(true, where() + ": key [" + std::string(t.key) + "] has another text in " + other.where());
     }
     if (fuzzy > 0) target->fuzzy.emplace_back(f, fuzzy);
   }
@@ -274,7 +275,7 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
     }
     std::vector<NewText> texts;
     for (size_t k = 0; k < english_keys.size(); k++)
-      if (incoming[k].text) texts.push_back({english_keys[k], std::move(*incoming[k].text)});
+      if (incoming[k].text) texts.push_back({english_keys[k], *incoming[k].text});
     t.plan = plan_import(t.doc, english_keys, texts);
   });
   std::vector<int> fuzzy(options.files.size(), 0);

@@ -90,7 +90,7 @@ void keep_final_newline_state(const std::string& bytes, FileEdits* edits) {
 
 // Whether the text of `entry` (entry_text's: its values joined by
 // newlines) is `text`, without making it.
-bool holds_text(const LocaleEntry& entry, const std::string& text) {
+bool holds_text(const LocaleEntry& entry, std::string_view text) {
   size_t at = 0;
   for (size_t i = 0; i < entry.values.size(); i++) {
     if (i > 0 && (at >= text.size() || text[at++] != '\n')) return false;
@@ -114,11 +114,11 @@ ImportPlan plan_import(const LocaleDocument& translation,
   first.reserve(translation.entries.size());
   for (const LocaleEntry& e : translation.entries) first.emplace(e.key, std::make_pair(&e, 0)).first->second.second++;
 
-  std::unordered_map<std::string_view, const std::string*> missing;  // key -> text
+  std::unordered_map<std::string_view, std::string_view> missing;  // key -> text
   for (const NewText& t : texts) {
     auto entry = first.find(t.key);
     if (entry == first.end()) {
-      missing[t.key] = &t.text;
+      missing[t.key] = t.text;
       continue;
     }
     if (holds_text(*entry->second.first, t.text)) continue;
@@ -149,7 +149,7 @@ ImportPlan plan_import(const LocaleDocument& translation,
         english_keys, present, before_first,
         [&](const std::string& key) {
           auto text = missing.find(key);
-          return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(*text->second), eol);
+          return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(text->second), eol);
         },
         &plan.edits);
   }

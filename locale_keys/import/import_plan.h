@@ -17,8 +17,9 @@ namespace locale_keys {
 // A text to put into the file: a key English has, and a text the format
 // can hold (import/text_lines.h).
 struct NewText {
-  std::string_view key;  // held by the caller as long as the texts are planned
-  std::string text;
+  // Both held by the caller as long as the texts are planned.
+  std::string_view key;
+  std::string_view text;
 };
 
 struct ImportPlan {

@@ -10,22 +10,27 @@
 namespace locale_keys {
 namespace {
 
-// The file after planning `texts` into `before`, and the plan's refusals.
-std::string After(const std::string& before, const std::vector<NewText>& texts,
+// Keys and texts to plan (NewText only views them).
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// The file after planning `given` into `before`, and the plan's refusals.
+std::string After(const std::string& before, const Texts& given,
                   std::vector<std::string>* refusals = nullptr,
                   const std::vector<std::string>& english = {"a", "b", "c", "d"}) {
   LocaleDocument doc;
   doc.path = "locales/de.txt";
   doc.bytes = before;
   parse_locale_document(before, &doc);
+  std::vector<NewText> texts;
+  for (const auto& [key, text] : given) texts.push_back({key, text});
   ImportPlan plan = plan_import(doc, english, texts);
   if (refusals) *refusals = plan.refusals;
   // The shortcut for a file that needs no change agrees with the plan.
   std::unordered_map<std::string_view, size_t> place;
   for (size_t k = 0; k < english.size(); k++) place.emplace(english[k], k);
-  std::vector<std::pair<size_t, std::string_view>> given;
-  for (const NewText& t : texts) given.emplace_back(place.at(t.key), t.text);
-  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, place, given));
+  std::vector<std::pair<size_t, std::string_view>> by_place;
+  for (const NewText& t : texts) by_place.emplace_back(place.at(t.key), t.text);
+  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, place, by_place));
   // The diff is made from the same edits: it must apply to the same bytes.
   if (!plan.edits.empty()) {
     EXPECT_NE("", unified_diff(doc.path, before, plan.edits));
@@ -37,7 +42,7 @@ TEST(ImportPlanTest, Table) {
   struct Row {
     const char* name;
     std::string before;
-    std::vector<NewText> texts;
+    Texts texts;
     std::string after;
   };
   const std::vector<Row> rows = {
