@@ -1,5 +1,7 @@
 #include "import/import_plan.h"
 
+#include <stdint.h>
+
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -159,15 +161,35 @@ ImportPlan plan_import(const LocaleDocument& translation,
   return plan;
 }
 
-bool changes_nothing(std::string_view bytes, const std::unordered_map<std::string_view, size_t>& place,
+void EnglishPlaces::set(std::vector<std::string> keys) {
+  keys_ = std::move(keys);
+  index_.clear();
+  index_.reserve(keys_.size());
+  for (size_t k = 0; k < keys_.size(); k++) index_.emplace(keys_[k], k);
+}
+
+size_t EnglishPlaces::find(std::string_view key, size_t* next) const {
+  size_t k = *next;
+  if (k >= keys_.size() || keys_[k] != key) {
+    auto at = index_.find(key);
+    if (at == index_.end()) return SIZE_MAX;
+    k = at->second;
+  }
+  *next = k + 1;
+  return k;
+}
+
+bool changes_nothing(std::string_view bytes, const EnglishPlaces& english,
                      const std::vector<std::pair<size_t, std::string_view>>& texts) {
   if (texts.empty()) return true;
   DocumentSpans spans;
   split_locale_document(bytes, &spans);
-  std::vector<const EntrySpan*> first(place.size(), nullptr);  // by English place: the key's first entry
+  // By English place: the key's first entry.
+  std::vector<const EntrySpan*> first(english.keys().size(), nullptr);
+  size_t next = 0;
   for (const EntrySpan& e : spans.entries) {
-    auto at = place.find(e.key);
-    if (at != place.end() && !first[at->second]) first[at->second] = &e;
+    const size_t k = english.find(e.key, &next);
+    if (k != SIZE_MAX && !first[k]) first[k] = &e;
   }
   std::string joined;
   for (const auto& [k, text] : texts)

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace locale_keys {
@@ -26,11 +25,12 @@ std::string After(const std::string& before, const Texts& given,
   ImportPlan plan = plan_import(doc, english, texts);
   if (refusals) *refusals = plan.refusals;
   // The shortcut for a file that needs no change agrees with the plan.
-  std::unordered_map<std::string_view, size_t> place;
-  for (size_t k = 0; k < english.size(); k++) place.emplace(english[k], k);
+  EnglishPlaces places;
+  places.set(english);
   std::vector<std::pair<size_t, std::string_view>> by_place;
-  for (const NewText& t : texts) by_place.emplace_back(place.at(t.key), t.text);
-  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, place, by_place));
+  size_t next = 0;
+  for (const NewText& t : texts) by_place.emplace_back(places.find(t.key, &next), t.text);
+  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, places, by_place));
   // The diff is made from the same edits: it must apply to the same bytes.
   if (!plan.edits.empty()) {
     EXPECT_NE("", unified_diff(doc.path, before, plan.edits));
