@@ -177,4 +177,34 @@ std::vector<std::string> english_problems(const LocaleDocument& english, bool re
   return problems;
 }
 
+void ImportedTextsBuilder::add(std::string_view key, std::string_view source, std::string_view target,
+                               bool fuzzy, long long line) {
+  Placed text{{bytes_.size(), 0, 0, 0}, fuzzy, line};
+  bytes_ += key;
+  text.at[1] = bytes_.size();
+  bytes_ += source;
+  text.at[2] = bytes_.size();
+  bytes_ += target;
+  text.at[3] = bytes_.size();
+  placed_.push_back(text);
+}
+
+void ImportedTextsBuilder::finish(ImportedCatalog* catalog) {
+  auto bytes = std::make_shared<const std::string>(std::move(bytes_));
+  const char* data = bytes->data();
+  catalog->texts.clear();
+  catalog->texts.reserve(placed_.size());
+  for (const Placed& p : placed_) {
+    ImportedText& t = catalog->texts.emplace_back();
+    t.key = std::string_view(data + p.at[0], p.at[1] - p.at[0]);
+    t.source = std::string_view(data + p.at[1], p.at[2] - p.at[1]);
+    t.target = std::string_view(data + p.at[2], p.at[3] - p.at[2]);
+    t.fuzzy = p.fuzzy;
+    t.line = p.line;
+  }
+  catalog->bytes = std::move(bytes);
+  bytes_.clear();
+  placed_.clear();
+}
+
 }  // namespace locale_keys

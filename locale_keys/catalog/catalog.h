@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,13 +101,14 @@ TargetCatalog target_catalog(const DocumentSpans& translation, const std::string
                              const std::string& language, const CatalogSource& source,
                              std::vector<std::string>* warnings);
 
-// One text read back from a translator's file.
+// One text read back from a translator's file: its strings lie in the
+// bytes its catalog holds.
 struct ImportedText {
-  std::string key;
-  std::string source;   // the English text the file gives
-  std::string target;   // the translation
-  bool fuzzy = false;   // marked as needing review, or not final
-  long long line = 0;   // where the target is in the file
+  std::string_view key;
+  std::string_view source;  // the English text the file gives
+  std::string_view target;  // the translation
+  bool fuzzy = false;       // marked as needing review, or not final
+  long long line = 0;       // where the target is in the file
 };
 
 // What a translator's file holds.
@@ -114,6 +116,36 @@ struct ImportedCatalog {
   std::string path;      // as given on the command line
   std::string language;  // as the file says; "" when it does not
   std::vector<ImportedText> texts;  // in file order
+  // The texts' strings, one block for all (shared by the catalogs of one
+  // file where they were read back in one piece).
+  std::shared_ptr<const std::string> bytes;
+};
+
+// Makes a catalog's texts: their strings copied into one block, not one
+// allocation each.
+class ImportedTextsBuilder {
+ public:
+  // Room for `texts` texts of `bytes` bytes in all, where the caller knows.
+  void reserve(size_t bytes, size_t texts) {
+    bytes_.reserve(bytes);
+    placed_.reserve(texts);
+  }
+  // Adds a text.
+  void add(std::string_view key, std::string_view source, std::string_view target, bool fuzzy,
+           long long line);
+  // Gives the texts added to `catalog` (in place of any it had), and starts
+  // anew.
+  void finish(ImportedCatalog* catalog);
+
+ private:
+  // A text by the offsets of its strings in bytes_: key, source, target, end.
+  struct Placed {
+    size_t at[4];
+    bool fuzzy;
+    long long line;
+  };
+  std::string bytes_;
+  std::vector<Placed> placed_;
 };
 
 // Why English cannot serve as the source of the catalogs: it was not read

@@ -116,5 +116,33 @@ TEST(CatalogTest, EnglishProblems) {
             english_problems(Doc("locales/en.txt", ""), false));
 }
 
+TEST(CatalogTest, ImportedTextsLieInTheirCatalogsBytes) {
+  ImportedTextsBuilder builder;
+  std::vector<ImportedCatalog> catalogs(1);
+  builder.add("a", "A", "\xc3\x84", false, 3);
+  builder.add("b", "", "", true, 7);
+  builder.finish(&catalogs[0]);
+  builder.add("c", "C", "Z", false, 9);  // a builder starts anew
+  ImportedCatalog other;
+  builder.finish(&other);
+  // Short texts too stay where they are when the catalogs move.
+  catalogs.push_back(std::move(other));
+  catalogs.resize(100);
+  ASSERT_EQ(2u, catalogs[0].texts.size());
+  const ImportedText& a = catalogs[0].texts[0];
+  EXPECT_EQ("a", a.key);
+  EXPECT_EQ("A", a.source);
+  EXPECT_EQ("\xc3\x84", a.target);
+  EXPECT_FALSE(a.fuzzy);
+  EXPECT_EQ(3, a.line);
+  EXPECT_EQ("b", catalogs[0].texts[1].key);
+  EXPECT_EQ("", catalogs[0].texts[1].target);
+  EXPECT_TRUE(catalogs[0].texts[1].fuzzy);
+  ASSERT_EQ(1u, catalogs[1].texts.size());
+  EXPECT_EQ("c", catalogs[1].texts[0].key);
+  EXPECT_EQ("Z", catalogs[1].texts[0].target);
+  EXPECT_EQ("aA\xc3\x84" "b", *catalogs[0].bytes);
+}
+
 }  // namespace
 }  // namespace locale_keys

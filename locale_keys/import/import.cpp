@@ -31,7 +31,7 @@ namespace {
 
 // A text for a translation, and where it came from.
 struct Incoming {
-  std::string* text = nullptr;        // the file's, moved out when planned
+  const std::string_view* text = nullptr;  // the catalog's
   const std::string* path = nullptr;  // the file, as given on the command line
   long long line = 0;
 
@@ -56,6 +56,7 @@ struct Target {
   std::string write_path;  // the file written: a link's target inside the project
   bool exists = false;
   const TranslationView* translation = nullptr;  // the view's, where it exists
+  std::string bytes;  // the translation's, read on its planning thread
   // The catalogs with texts for it, in the order given: by file and catalog
   // index.
   std::vector<std::pair<size_t, size_t>> catalogs;
@@ -68,8 +69,7 @@ struct Target {
 // English as checking the texts needs it: each key's place among the
 // distinct keys, and the text of its first entry.
 struct EnglishTexts {
-  std::vector<std::string> keys;  // distinct, in order of first appearance
-  std::unordered_map<std::string_view, size_t> index;  // key -> place in keys
+  EnglishPlaces places;
   std::vector<std::string> texts;  // by place
 };
 
@@ -102,7 +102,8 @@ std::string count(int n, const char* one, const char* many) {
 // none), pointing into the catalogs' own ImportedText.
 std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
   const EnglishTexts& english = checks.english;
-  std::vector<Incoming> texts(english.keys.size());
+  const size_t key_count = english.places.keys().size();
+  std::vector<Incoming> texts(key_count);
   std::vector<long long> seen_line;  // by English place: the line of the key's first text, seen_at
   std::vector<size_t> seen_at;       // by English place: 1 + the catalog's number that saw it
   for (size_t n = 0; n < target->catalogs.size(); n++) {
@@ -110,23 +111,23 @@ std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
     const std::string& path = checks.options.files[f];
     ImportedCatalog& catalog = checks.read[f].catalogs[c];
     if (seen_at.empty()) {
-      seen_line.resize(english.keys.size());
-      seen_at.resize(english.keys.size());
+      seen_line.resize(key_count);
+      seen_at.resize(key_count);
     }
     std::unordered_map<std::string_view, long long> seen_other;  // keys English lacks
     int fuzzy = 0;
+    size_t next = 0;  // the English place after the last key's
     for (size_t i = 0; i < catalog.texts.size(); i++) {
       ImportedText& t = catalog.texts[i];
       auto where = [&] { return path + ":" + std::to_string(t.line); };
       auto note = [&](bool refusal, std::string message) {
         target->notes.push_back({f, c, i + 1, refusal, std::move(message)});
       };
-      auto place = english.index.find(t.key);
-      const bool in_english = place != english.index.end();
+      const size_t k = english.places.find(t.key, &next);
+      const bool in_english = k != SIZE_MAX;
       long long first_line = 0;
       bool again = false;
       if (in_english) {
-        const size_t k = place->second;
         again = seen_at[k] == n + 1;
         if (again) {
           first_line = seen_line[k];
@@ -140,7 +141,7 @@ std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
         first_line = first.first->second;
       }
       if (again) {
-        note(true, where() + ": key [" + t.key + "] comes a second time (first at line " +
+        note(true, where() + ": key [" + std::string(t.key) + "] comes a second time (first at line " +
                        std::to_string(first_line) + ")");
         continue;
       }
@@ -150,22 +151,23 @@ std::vector<Incoming> check_texts(const TextChecks& checks, Target* target) {
         continue;
       }
       if (!in_english) {
-        note(false, where() + ": warning: key [" + t.key + "] is not in English; skipped");
+        note(false, where() + ": warning: key [" + std::string(t.key) + "] is not in English; skipped");
         continue;
       }
-      if (english.texts[place->second] != t.source)
-        note(false, where() + ": warning: the text of [" + t.key +
+      if (english.texts[k] != t.source)
+        note(false, where() + ": warning: the text of [" + std::string(t.key) +
                         "] was made for other English text than " + kEnglishPath + " has now");
       std::string why = unholdable(t.target);
       if (!why.empty()) {
-        note(true, where() + ": the text of [" + t.key + "] cannot be held by a locale file: " + why);
+        note(true, where() + ": the text of [" + std::string(t.key) +
+                       "] cannot be held by a locale file: " + why);
         continue;
       }
-      Incoming& other = texts[place->second];
+      Incoming& other = texts[k];
       if (!other.text)
         other = Incoming{&t.target, &path, t.line};
       else if (*other.text != t.target)
-        note(true, where() + ": key [" + t.key + "] has another text in " + other.where());
+        note(true, where() + ": key [" + std::string(t.key) + "] has another text in " + other.where());
     }
     if (fuzzy > 0) target->fuzzy.emplace_back(f, fuzzy);
   }
@@ -191,20 +193,19 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
   state.earlier = kept_imports;
   kept_imports = &state;
   EnglishTexts& english_texts = state.english;
-  english_texts.keys = english.keys();
-  english_texts.index.reserve(english_texts.keys.size());
-  for (size_t k = 0; k < english_texts.keys.size(); k++) english_texts.index.emplace(english_texts.keys[k], k);
-  english_texts.texts.resize(english_texts.keys.size());
+  english_texts.places.set(english.keys());
+  const std::vector<std::string>& english_keys = english_texts.places.keys();
+  english_texts.texts.resize(english_keys.size());
   {
-    std::vector<char> has_text(english_texts.keys.size(), false);  // the key's first entry was taken
+    std::vector<char> has_text(english_keys.size(), false);  // the key's first entry was taken
+    size_t next = 0;
     for (const LocaleEntry& e : english.entries) {
-      const size_t k = english_texts.index.at(e.key);
+      const size_t k = english_texts.places.find(e.key, &next);
       if (has_text[k]) continue;
       has_text[k] = true;
       english_texts.texts[k] = entry_text(e);
     }
   }
-  const std::vector<std::string>& english_keys = english_texts.keys;
   std::set<std::string> existing;
   std::map<std::string, const TranslationView*> by_language;
   for (const TranslationView& t : view.translations()) {
@@ -256,15 +257,24 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
     std::vector<Incoming> incoming = check_texts(checks, &t);
     t.doc.path = t.path;
     if (t.exists) {
-      if (!t.translation->readable) {
+      // Read here, on the translation's thread (the view lists them).
+      const std::string* bytes = view.bytes(t.translation->path, &t.bytes);
+      if (!bytes) {
         unreadable[i] = true;
         return;
       }
-      t.doc = t.translation->document();
+      // Mostly the texts are there already: then no document is needed.
+      std::vector<std::pair<size_t, std::string_view>> given;
+      for (size_t k = 0; k < english_keys.size(); k++)
+        if (incoming[k].text) given.emplace_back(k, *incoming[k].text);
+      if (changes_nothing(*bytes, english_texts.places, given)) return;
+      t.doc.path = t.translation->path;
+      t.doc.bytes = bytes == &t.bytes ? std::move(t.bytes) : *bytes;
+      parse_locale_document(t.doc.bytes, &t.doc);
     }
     std::vector<NewText> texts;
     for (size_t k = 0; k < english_keys.size(); k++)
-      if (incoming[k].text) texts.push_back({english_keys[k], std::move(*incoming[k].text)});
+      if (incoming[k].text) texts.push_back({english_keys[k], *incoming[k].text});
     t.plan = plan_import(t.doc, english_keys, texts);
   });
   std::vector<int> fuzzy(options.files.size(), 0);

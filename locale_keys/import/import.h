@@ -18,7 +18,8 @@ struct ImportOptions {
 };
 
 // Imports into the project of `view` (English as the test loads it, and the
-// translations) the files of `options`, whose reading `reads` began (on
+// translations listed; those texts go to are read through view.bytes()) the
+// files of `options`, whose reading `reads` began (on
 // options.files). Every file is read and every change checked before
 // anything is written. Returns the
 // exit status: without `write`, 1 when there is something to change and 0

@@ -47,6 +47,7 @@ int run_import_command(const CommandLine& line, const ProjectView*) {
   ViewRequest request;
   request.needs = Needs::kEnglish;
   request.threads = 1;  // the children have the processors meanwhile
+  request.read_translations = false;  // run_import reads those texts go to, on its threads
   std::unique_ptr<ProjectView> view = ProjectView::build(request);
   return run_import(*view, import_options, &reads);
 }

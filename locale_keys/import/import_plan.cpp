@@ -1,5 +1,7 @@
 #include "import/import_plan.h"
 
+#include <stdint.h>
+
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -90,7 +92,7 @@ void keep_final_newline_state(const std::string& bytes, FileEdits* edits) {
 
 // Whether the text of `entry` (entry_text's: its values joined by
 // newlines) is `text`, without making it.
-bool holds_text(const LocaleEntry& entry, const std::string& text) {
+bool holds_text(const LocaleEntry& entry, std::string_view text) {
   size_t at = 0;
   for (size_t i = 0; i < entry.values.size(); i++) {
     if (i > 0 && (at >= text.size() || text[at++] != '\n')) return false;
@@ -114,11 +116,11 @@ ImportPlan plan_import(const LocaleDocument& translation,
   first.reserve(translation.entries.size());
   for (const LocaleEntry& e : translation.entries) first.emplace(e.key, std::make_pair(&e, 0)).first->second.second++;
 
-  std::unordered_map<std::string_view, const std::string*> missing;  // key -> text
+  std::unordered_map<std::string_view, std::string_view> missing;  // key -> text
   for (const NewText& t : texts) {
     auto entry = first.find(t.key);
     if (entry == first.end()) {
-      missing[t.key] = &t.text;
+      missing[t.key] = t.text;
       continue;
     }
     if (holds_text(*entry->second.first, t.text)) continue;
@@ -149,7 +151,7 @@ ImportPlan plan_import(const LocaleDocument& translation,
         english_keys, present, before_first,
         [&](const std::string& key) {
           auto text = missing.find(key);
-          return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(*text->second), eol);
+          return text == missing.end() ? "" : "[" + key + "]" + eol + joined(text_lines(text->second), eol);
         },
         &plan.edits);
   }
@@ -157,6 +159,42 @@ ImportPlan plan_import(const LocaleDocument& translation,
 
   keep_final_newline_state(bytes, &plan.edits);
   return plan;
+}
+
+void EnglishPlaces::set(std::vector<std::string> keys) {
+  keys_ = std::move(keys);
+  index_.clear();
+  index_.reserve(keys_.size());
+  for (size_t k = 0; k < keys_.size(); k++) index_.emplace(keys_[k], k);
+}
+
+size_t EnglishPlaces::find(std::string_view key, size_t* next) const {
+  size_t k = *next;
+  if (k >= keys_.size() || keys_[k] != key) {
+    auto at = index_.find(key);
+    if (at == index_.end()) return SIZE_MAX;
+    k = at->second;
+  }
+  *next = k + 1;
+  return k;
+}
+
+bool changes_nothing(std::string_view bytes, const EnglishPlaces& english,
+                     const std::vector<std::pair<size_t, std::string_view>>& texts) {
+  if (texts.empty()) return true;
+  DocumentSpans spans;
+  split_locale_document(bytes, &spans);
+  // By English place: the key's first entry.
+  std::vector<const EntrySpan*> first(english.keys().size(), nullptr);
+  size_t next = 0;
+  for (const EntrySpan& e : spans.entries) {
+    const size_t k = english.find(e.key, &next);
+    if (k != SIZE_MAX && !first[k]) first[k] = &e;
+  }
+  std::string joined;
+  for (const auto& [k, text] : texts)
+    if (!first[k] || entry_text(spans, *first[k], &joined) != text) return false;
+  return true;
 }
 
 }  // namespace locale_keys

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/locale_document.h"
@@ -16,8 +17,9 @@ namespace locale_keys {
 // A text to put into the file: a key English has, and a text the format
 // can hold (import/text_lines.h).
 struct NewText {
-  std::string_view key;  // held by the caller as long as the texts are planned
-  std::string text;
+  // Both held by the caller as long as the texts are planned.
+  std::string_view key;
+  std::string_view text;
 };
 
 struct ImportPlan {
@@ -42,6 +44,30 @@ struct ImportPlan {
 ImportPlan plan_import(const LocaleDocument& translation,
                        const std::vector<std::string>& english_keys,
                        const std::vector<NewText>& texts);
+
+// English's distinct keys, and each one's place among them.
+class EnglishPlaces {
+ public:
+  // `keys`: distinct, in order of first appearance.
+  void set(std::vector<std::string> keys);
+  const std::vector<std::string>& keys() const { return keys_; }
+  // The place of `key`, or SIZE_MAX where English lacks it. Files mostly
+  // hold the keys in English order: the key at *next is compared first, and
+  // *next is set to follow the place found.
+  size_t find(std::string_view key, size_t* next) const;
+
+ private:
+  std::vector<std::string> keys_;
+  std::unordered_map<std::string_view, size_t> index_;  // key -> place in keys_
+};
+
+// Whether plan_import would plan nothing for `texts` in the translation
+// whose bytes are `bytes`: every key has an entry, and its first entry holds
+// the text already. Each text comes with its key's place in `english`.
+// Cheaper than plan_import for a file that needs no change: it copies no
+// text and makes no document.
+bool changes_nothing(std::string_view bytes, const EnglishPlaces& english,
+                     const std::vector<std::pair<size_t, std::string_view>>& texts);
 
 }  // namespace locale_keys
 

@@ -3,21 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace locale_keys {
 namespace {
 
-// The file after planning `texts` into `before`, and the plan's refusals.
-std::string After(const std::string& before, const std::vector<NewText>& texts,
+// Keys and texts to plan (NewText only views them).
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// The file after planning `given` into `before`, and the plan's refusals.
+std::string After(const std::string& before, const Texts& given,
                   std::vector<std::string>* refusals = nullptr,
                   const std::vector<std::string>& english = {"a", "b", "c", "d"}) {
   LocaleDocument doc;
   doc.path = "locales/de.txt";
   doc.bytes = before;
   parse_locale_document(before, &doc);
+  std::vector<NewText> texts;
+  for (const auto& [key, text] : given) texts.push_back({key, text});
   ImportPlan plan = plan_import(doc, english, texts);
   if (refusals) *refusals = plan.refusals;
+  // The shortcut for a file that needs no change agrees with the plan.
+  EnglishPlaces places;
+  places.set(english);
+  std::vector<std::pair<size_t, std::string_view>> by_place;
+  size_t next = 0;
+  for (const NewText& t : texts) by_place.emplace_back(places.find(t.key, &next), t.text);
+  EXPECT_EQ(plan.edits.empty() && plan.refusals.empty(), changes_nothing(before, places, by_place));
   // The diff is made from the same edits: it must apply to the same bytes.
   if (!plan.edits.empty()) {
     EXPECT_NE("", unified_diff(doc.path, before, plan.edits));
@@ -29,7 +42,7 @@ TEST(ImportPlanTest, Table) {
   struct Row {
     const char* name;
     std::string before;
-    std::vector<NewText> texts;
+    Texts texts;
     std::string after;
   };
   const std::vector<Row> rows = {
@@ -53,6 +66,9 @@ TEST(ImportPlanTest, Table) {
        "intro\n[c]\nC\n[d]\nD\n[a]\nA\n[b]\nB\n"},
       {"nothing but a preamble", "# notes\n", {{"a", "A"}}, "# notes\n[a]\nA\n"},
       {"a new file", "", {{"a", "A"}, {"c", "C1\nC2"}}, "[a]\nA\n[c]\nC1\nC2\n"},
+      {"same text before a NUL and a CR", std::string("[a]\nA\0x\r\n[b]\r\nB\r\n", 17),
+       {{"a", "A"}, {"b", "B"}}, std::string("[a]\nA\0x\r\n[b]\r\nB\r\n", 17)},
+      {"same text, a key missing", "[a]\nA\n", {{"a", "A"}, {"b", "B"}}, "[a]\nA\n[b]\nB\n"},
       {"a long line read as two values", "[a]\n" + std::string(600, 'x') + "\n",
        {{"a", std::string(511, 'x') + "\n" + std::string(89, 'x')}}, "[a]\n" + std::string(600, 'x') + "\n"},
   };

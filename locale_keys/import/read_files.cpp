@@ -1,6 +1,7 @@
 #include "import/read_files.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -25,7 +26,7 @@ bool ends_with(const std::string& s, const char* tail) {
 
 void put_number(std::string* out, uint64_t n) { out->append((const char*)&n, sizeof n); }
 
-void put_string(std::string* out, const std::string& s) {
+void put_string(std::string* out, std::string_view s) {
   put_number(out, s.size());
   *out += s;
 }
@@ -37,11 +38,31 @@ bool get_number(const std::string& in, size_t* at, uint64_t* n) {
   return true;
 }
 
-bool get_string(const std::string& in, size_t* at, std::string* s) {
+// A string of `in`, as a view of its bytes.
+bool get_view(const std::string& in, size_t* at, std::string_view* s) {
   uint64_t n;
   if (!get_number(in, at, &n) || in.size() - *at < n) return false;
-  s->assign(in, *at, n);
+  *s = std::string_view(in.data() + *at, n);
   *at += n;
+  return true;
+}
+
+bool get_string(const std::string& in, size_t* at, std::string* s) {
+  std::string_view view;
+  if (!get_view(in, at, &view)) return false;
+  s->assign(view);
+  return true;
+}
+
+// Reads `size` bytes from `fd` into `to`; false at an error or the pipe's
+// end before them.
+bool read_all(int fd, char* to, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = read(fd, to + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
   return true;
 }
 
@@ -86,6 +107,13 @@ std::string encode_result(const ReadResult& result) {
 
 void encode_result(const ReadResult& result, std::string* out_string) {
   std::string& out = *out_string;
+  size_t size = out.size() + 2 * sizeof(uint64_t) + result.error.size();
+  for (const ImportedCatalog& c : result.catalogs) {
+    size += 3 * sizeof(uint64_t) + c.path.size() + c.language.size();
+    for (const ImportedText& t : c.texts)
+      size += 5 * sizeof(uint64_t) + t.key.size() + t.source.size() + t.target.size();
+  }
+  out.reserve(size);
   put_string(&out, result.error);
   put_number(&out, result.catalogs.size());
   for (const ImportedCatalog& c : result.catalogs) {
@@ -102,23 +130,29 @@ void encode_result(const ReadResult& result, std::string* out_string) {
   }
 }
 
-bool decode_result(const std::string& in, size_t* at, ReadResult* result) {
+bool decode_result(std::shared_ptr<const std::string> bytes, ReadResult* result) {
+  const std::string& in = *bytes;
+  size_t at = 0;
   uint64_t catalogs, texts, fuzzy, line;
-  if (!get_string(in, at, &result->error) || !get_number(in, at, &catalogs)) return false;
+  if (!get_string(in, &at, &result->error) || !get_number(in, &at, &catalogs)) return false;
+  // Each catalog and text takes some bytes: a count past them is no count.
+  if (catalogs > in.size()) return false;
   result->catalogs.resize(catalogs);
   for (ImportedCatalog& c : result->catalogs) {
-    if (!get_string(in, at, &c.path) || !get_string(in, at, &c.language) || !get_number(in, at, &texts))
+    if (!get_string(in, &at, &c.path) || !get_string(in, &at, &c.language) || !get_number(in, &at, &texts) ||
+        texts > in.size())
       return false;
+    c.bytes = bytes;
     c.texts.resize(texts);
     for (ImportedText& t : c.texts) {
-      if (!get_string(in, at, &t.key) || !get_string(in, at, &t.source) ||
-          !get_string(in, at, &t.target) || !get_number(in, at, &fuzzy) || !get_number(in, at, &line))
+      if (!get_view(in, &at, &t.key) || !get_view(in, &at, &t.source) || !get_view(in, &at, &t.target) ||
+          !get_number(in, &at, &fuzzy) || !get_number(in, &at, &line))
         return false;
       t.fuzzy = fuzzy != 0;
       t.line = (long long)line;
     }
   }
-  return true;
+  return at == in.size();
 }
 
 std::vector<ReadResult> read_translator_files(const std::vector<std::string>& paths, int workers) {
@@ -139,6 +173,9 @@ FileReads::FileReads(const std::vector<std::string>& paths, int workers)
   for (size_t k = 0; k < count_; k++) {
     int fds[2];
     if (pipe(fds) != 0) break;
+    // A pipe that holds a file's results whole (where the system allows
+    // it): the child goes on to its next file while they are read.
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
@@ -173,30 +210,16 @@ FileReads::FileReads(const std::vector<std::string>& paths, int workers)
 FileReads::~FileReads() { reap(); }
 
 void FileReads::take_results(int fd) {
-  std::string bytes;
-  size_t at = 0;  // where the next file's results begin in `bytes`
-  char buffer[1 << 16];
+  // Each file's results are read into a block of their own, which their
+  // texts then point into.
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.append(buffer, (size_t)n);
-    for (;;) {
-      uint64_t i, size;
-      size_t after = at;
-      if (!get_number(bytes, &after, &i) || !get_number(bytes, &after, &size) ||
-          bytes.size() - after < size)
-        break;
-      size_t end = after;
-      if (i < results_.size() && !done_[i] && decode_result(bytes, &end, &results_[i]) &&
-          end == after + size)
-        done_[i] = true;
-      at = after + size;
-    }
-    if (at == bytes.size()) {
-      bytes.clear();
-      at = 0;
-    }
+    uint64_t head[2];  // the file's index, and the size of its results
+    if (!read_all(fd, (char*)head, sizeof head)) return;
+    auto bytes = std::make_shared<std::string>();
+    bytes->resize(head[1]);
+    if (!read_all(fd, &(*bytes)[0], bytes->size())) return;
+    const uint64_t i = head[0];
+    if (i < results_.size() && !done_[i] && decode_result(bytes, &results_[i])) done_[i] = true;
   }
 }
 

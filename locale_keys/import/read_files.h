@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,10 +65,11 @@ class FileReads {
 };
 
 // What a child sends back for a file (appended to `out`), and reading it
-// again.
+// again from `bytes`, all of which it must take: the texts then point into
+// them.
 void encode_result(const ReadResult& result, std::string* out);
 std::string encode_result(const ReadResult& result);
-bool decode_result(const std::string& bytes, size_t* at, ReadResult* result);
+bool decode_result(std::shared_ptr<const std::string> bytes, ReadResult* result);
 
 }  // namespace locale_keys
 

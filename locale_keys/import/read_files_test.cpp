@@ -39,9 +39,11 @@ TEST(ReadFilesTest, ChildrenReadWhatOneProcessReads) {
   EXPECT_EQ("de", four[5].catalogs[0].language);
   // A cut message is no message.
   std::string bytes = encode_result(four[5]);
-  size_t at = 0;
-  ReadResult cut;
-  EXPECT_FALSE(decode_result(bytes.substr(0, bytes.size() - 1), &at, &cut));
+  ReadResult whole, cut, longer;
+  EXPECT_TRUE(decode_result(std::make_shared<std::string>(bytes), &whole));
+  EXPECT_EQ(bytes, encode_result(whole));
+  EXPECT_FALSE(decode_result(std::make_shared<std::string>(bytes.substr(0, bytes.size() - 1)), &cut));
+  EXPECT_FALSE(decode_result(std::make_shared<std::string>(bytes + "x"), &longer));
   RemoveTree(dir);
 }
 

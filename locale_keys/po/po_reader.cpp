@@ -102,6 +102,8 @@ class ToUtf8 {
     if (cd_ != (iconv_t)-1) iconv_close(cd_);
   }
   bool ok() const { return ok_; }
+  // Whether the text is UTF-8 already, converted as it is.
+  bool as_is() const { return cd_ == (iconv_t)-1; }
   bool convert(const char* text, std::string* out) {
     if (cd_ == (iconv_t)-1) {
       *out = text;
@@ -264,31 +266,37 @@ bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* err
   catalog->language = header_field(header, "Language");
 
   const std::vector<long long> lines = po_message_lines(bytes);
+  ImportedTextsBuilder texts;
+  texts.reserve(bytes.size(), lines.size());  // the texts are about the file's size, or less
+  std::string key, source, target;  // converted, where the charset is another
   po_message_iterator_t it = po_message_iterator(file, nullptr);
   size_t index = 0;
   bool ok = true;
   for (po_message_t m; ok && (m = po_next_message(it)) != nullptr; index++) {
     long long line = index < lines.size() ? lines[index] : 0;
-    std::string where = path + (line > 0 ? ":" + std::to_string(line) : "");
+    auto where = [&] { return path + (line > 0 ? ":" + std::to_string(line) : ""); };
     const char* context = po_message_msgctxt(m);
     if (po_message_is_obsolete(m) || !context) continue;
     if (po_message_msgid_plural(m)) {
-      *error = where + ": message [" + context + "] has plural forms, which locale files do not";
+      *error = where() + ": message [" + context + "] has plural forms, which locale files do not";
       ok = false;
       break;
     }
-    ImportedText text;
-    text.line = line;
-    text.fuzzy = po_message_is_fuzzy(m) != 0;
-    if (!to_utf8.convert(context, &text.key) || !to_utf8.convert(po_message_msgid(m), &text.source) ||
-        !to_utf8.convert(po_message_msgstr(m), &text.target)) {
-      *error = where + ": message [" + context + "] cannot be converted to UTF-8";
+    const bool fuzzy = po_message_is_fuzzy(m) != 0;
+    if (to_utf8.as_is()) {
+      texts.add(context, po_message_msgid(m), po_message_msgstr(m), fuzzy, line);
+      continue;
+    }
+    if (!to_utf8.convert(context, &key) || !to_utf8.convert(po_message_msgid(m), &source) ||
+        !to_utf8.convert(po_message_msgstr(m), &target)) {
+      *error = where() + ": message [" + context + "] cannot be converted to UTF-8";
       ok = false;
       break;
     }
-    catalog->texts.push_back(std::move(text));
+    texts.add(key, source, target, fuzzy, line);
   }
   po_message_iterator_free(it);
+  texts.finish(catalog);
   return ok;
 }
 

@@ -37,9 +37,11 @@ class Reader {
       ImportedCatalog catalog;
       catalog.path = path_;
       catalog.language = attribute(v12 ? *file : root, v12 ? kTargetLanguage : kTrgLang);
-      if (v20) units_20(*file, &catalog);
+      ImportedTextsBuilder texts;
+      if (v20) units_20(*file, &texts);
       for (const XmlItem* body = child(*file); v12 && body; body = next(*body))
-        if (is(*body, "body")) units_12(*body, &catalog);
+        if (is(*body, "body")) units_12(*body, &texts);
+      texts.finish(&catalog);
       catalogs->push_back(std::move(catalog));
     }
   }
@@ -72,54 +74,57 @@ class Reader {
   }
 
   // 1.2: the trans-units under `node` (a body or group), in order.
-  void units_12(const XmlItem& node, ImportedCatalog* catalog) const {
+  void units_12(const XmlItem& node, ImportedTextsBuilder* texts) const {
+    std::string source, target;
     for (const XmlItem* n = child(node); n; n = next(*n)) {
-      if (is(*n, "group")) units_12(*n, catalog);
+      if (is(*n, "group")) units_12(*n, texts);
       if (!is(*n, "trans-unit")) continue;
       if (!n->has[kResname]) throw Failure{where(*n) + ": trans-unit without resname"};
-      const XmlItem* source = nullptr;
-      const XmlItem* target = nullptr;
+      const XmlItem* source_at = nullptr;
+      const XmlItem* target_at = nullptr;
       for (const XmlItem* c = child(*n); c; c = next(*c)) {
-        if (is(*c, "source")) source = c;
-        if (is(*c, "target")) target = c;
+        if (is(*c, "source")) source_at = c;
+        if (is(*c, "target")) target_at = c;
       }
-      if (!target) continue;
-      ImportedText text;
-      text.key = attribute(*n, kResname);
-      if (source) text_of(*source, &text.source);
-      text_of(*target, &text.target);
-      std::string state = attribute(*target, kState);
-      text.fuzzy = !(state.empty() || state == "translated" || state == "final" ||
-                     state == "signed-off");
-      text.line = target->line;
-      catalog->texts.push_back(std::move(text));
+      if (!target_at) continue;
+      source.clear();
+      target.clear();
+      if (source_at) text_of(*source_at, &source);
+      text_of(*target_at, &target);
+      const std::string_view state = target_at->has[kState] ? xml_.value(*target_at, kState) : "";
+      const bool fuzzy = !(state.empty() || state == "translated" || state == "final" ||
+                           state == "signed-off");
+      texts->add(xml_.value(*n, kResname), source, target, fuzzy, target_at->line);
     }
   }
 
   // 2.0: the units under `node` (a file or group), in order.
-  void units_20(const XmlItem& node, ImportedCatalog* catalog) const {
+  void units_20(const XmlItem& node, ImportedTextsBuilder* texts) const {
+    std::string source, target;
     for (const XmlItem* n = child(node); n; n = next(*n)) {
-      if (is(*n, "group")) units_20(*n, catalog);
+      if (is(*n, "group")) units_20(*n, texts);
       if (!is(*n, "unit")) continue;
       if (!n->has[kName]) throw Failure{where(*n) + ": unit without name"};
-      ImportedText text;
-      text.key = attribute(*n, kName);
+      source.clear();
+      target.clear();
+      bool fuzzy = false;
+      long long line = 0;
       bool has_target = false;
       for (const XmlItem* part = child(*n); part; part = next(*part)) {
         if (!is(*part, "segment") && !is(*part, "ignorable")) continue;
         if (is(*part, "segment")) {
-          std::string state = part->has[kState] ? attribute(*part, kState) : "initial";
-          text.fuzzy |= !(state == "translated" || state == "reviewed" || state == "final");
+          const std::string_view state = part->has[kState] ? xml_.value(*part, kState) : "initial";
+          fuzzy |= !(state == "translated" || state == "reviewed" || state == "final");
         }
         for (const XmlItem* c = child(*part); c; c = next(*c)) {
-          if (is(*c, "source")) text_of(*c, &text.source);
+          if (is(*c, "source")) text_of(*c, &source);
           if (!is(*c, "target")) continue;
-          text_of(*c, &text.target);
-          if (!has_target) text.line = c->line;
+          text_of(*c, &target);
+          if (!has_target) line = c->line;
           has_target = true;
         }
       }
-      if (has_target) catalog->texts.push_back(std::move(text));
+      if (has_target) texts->add(xml_.value(*n, kName), source, target, fuzzy, line);
     }
   }
 
