@@ -278,6 +278,11 @@ void queue_job(scan_pool* pool, const char* path) {
   wake_worker_for(pool, number);
 }
 
+// Whether a watching walk is done: each watched key has been seen.
+int every_watched_key_seen(void* run) {
+  return static_cast<check_run*>(run)->pool->watched_left.load(std::memory_order_relaxed) == 0;
+}
+
 // The walk's visitor: every file goes to the run's scan pool.
 void scan_into_pool(int dir_fd, const char* name, const char* path, void* run) {
   scan_pool_file(static_cast<check_run*>(run), dir_fd, name, path);
@@ -368,6 +373,9 @@ void scan_pool_end(check_run* run) {
 
 void scan_locale_calls_in_dir(check_run* run, const char* dir, int mode) {
   scan_pool_begin(run, mode);
-  walk_source_files(dir, scan_into_pool, run);
+  if (run->pool->watching)
+    walk_source_files_until(dir, scan_into_pool, every_watched_key_seen, run);
+  else
+    walk_source_files(dir, scan_into_pool, run);
   scan_pool_end(run);
 }

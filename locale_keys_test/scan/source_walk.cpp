@@ -19,8 +19,16 @@ struct walk_state {
   ino_t inos[kMaxDepth];
   int depth;
   source_file_visitor visit;
+  source_walk_done done;  // nullptr: the walk goes to its end
   void* context;
+  int stopped;  // `done` said so
 };
+
+// Visits a selected file; returns 1 when the walk is to end after it.
+int visit_file(walk_state* w, int fd, const char* name, const char* path) {
+  w->visit(fd, name, path, w->context);
+  return w->done && (w->stopped = w->done(w->context));
+}
 
 int on_descent_path(const walk_state* w, const struct stat* st) {
   for (int i = 0; i < w->depth; i++) {
@@ -63,7 +71,7 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
     // status call can be saved.
     unsigned char type = entry->d_type;
     if (type == DT_REG) {
-      if (is_source_file_name(name)) w->visit(fd, name, path, w->context);
+      if (is_source_file_name(name) && visit_file(w, fd, name, path)) break;
       continue;
     }
     if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
@@ -72,8 +80,9 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
       if (on_descent_path(w, &st)) continue;
       int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
       if (sub >= 0) walk_dir(w, sub, path);
+      if (w->stopped) break;
     } else if (S_ISREG(st.st_mode) && is_source_file_name(name)) {
-      w->visit(fd, name, path, w->context);
+      if (visit_file(w, fd, name, path)) break;
     }
   }
   w->depth--;
@@ -83,12 +92,19 @@ void walk_dir(walk_state* w, int fd, const char* dir) {
 }  // namespace
 
 void walk_source_files(const char* dir, source_file_visitor visit, void* context) {
-  if (!dir) return;
+  walk_source_files_until(dir, visit, nullptr, context);
+}
+
+void walk_source_files_until(const char* dir, source_file_visitor visit, source_walk_done done,
+                             void* context) {
+  if (!dir || (done && done(context))) return;
   int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   walk_state w;
   w.depth = 0;
   w.visit = visit;
+  w.done = done;
   w.context = context;
+  w.stopped = 0;
   walk_dir(&w, fd, dir);
 }

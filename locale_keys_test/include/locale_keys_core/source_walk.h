@@ -22,4 +22,12 @@ typedef void (*source_file_visitor)(int dir_fd, const char* name, const char* pa
 // order. A directory that cannot be opened (or does not exist) is skipped.
 void walk_source_files(const char* dir, source_file_visitor visit, void* context);
 
+// Tells a walk whether it is done, given the walk's `context`.
+typedef int (*source_walk_done)(void* context);
+
+// walk_source_files that ends as soon as `done` says so: before the first
+// file, and after each file it visits.
+void walk_source_files_until(const char* dir, source_file_visitor visit, source_walk_done done,
+                             void* context);
+
 #endif  // LOCALE_KEYS_CORE_SOURCE_WALK_H_
