@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/utf8.h"
+
 namespace locale_keys {
 namespace {
 
@@ -37,6 +41,28 @@ TEST(CatalogTest, WhatCannotBeExported) {
   EXPECT_EQ("holds the control character U+007F", unexportable("Breathe in for\x7f four"));
   EXPECT_EQ("is not valid UTF-8", unexportable("Breathe in for four\xc3"));
   EXPECT_EQ("", unexportable("Breathe in for four \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80 ok"));
+  // Against a check of one byte at a time, on random texts in which every
+  // byte value lands at every place of a word.
+  auto one_at_a_time = [](const std::string& text) -> std::string {
+    for (size_t i = 0; i < text.size();) {
+      size_t n = utf8_sequence_length(text, i);
+      if (n == 0) return "is not valid UTF-8";
+      unsigned char ch = (unsigned char)text[i];
+      if (n == 1 && ((ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') || ch == 0x7f))
+        return "control";
+      i += n;
+    }
+    return "";
+  };
+  std::mt19937 rng(20);
+  for (int round = 0; round < 20000; round++) {
+    std::string text(rng() % 40, 'a');
+    for (char& ch : text) ch = (char)(' ' + rng() % 95);  // printable
+    if (!text.empty() && rng() % 4) text[rng() % text.size()] = (char)(rng() % 256);
+    std::string expected = one_at_a_time(text), got = unexportable(text);
+    if (got.rfind("holds the control character", 0) == 0) got = "control";
+    ASSERT_EQ(expected, got) << round;
+  }
 }
 
 TEST(CatalogTest, MessagesFlagsAndWarnings) {
