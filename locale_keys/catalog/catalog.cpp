@@ -21,9 +21,7 @@ std::string warning(const std::string& path, long long line, const std::string& 
 }
 
 FormatFlag format_flag(const LocaleEntry& entry, bool passed_to_format) {
-  bool percent = false;
-  for (const std::string& line : entry.values) percent |= line.find('%') != std::string::npos;
-  if (!percent) return FormatFlag::kNone;
+  if (!holds_percent(entry.values)) return FormatFlag::kNone;
   return passed_to_format && is_usable_c_format(entry.values) ? FormatFlag::kCFormat
                                                               : FormatFlag::kNoCFormat;
 }

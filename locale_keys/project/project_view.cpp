@@ -276,9 +276,7 @@ void ProjectView::scan_format_keys() {
   std::set<std::string_view> seen;
   for (const LocaleEntry& e : english_.entries) {
     if (!seen.insert(e.key).second) continue;  // the first entry of a key is the text
-    bool percent = false;
-    for (const std::string& value : e.values) percent |= value.find('%') != std::string::npos;
-    if (!percent || !is_usable_c_format(e.values)) continue;
+    if (!holds_percent(e.values) || !is_usable_c_format(e.values)) continue;
     const int slot = keys_find_hashed(&run_->english, e.key.data(), e.key.size(),
                                       keys_hash(e.key.data(), e.key.size()));
     if (slot >= 0) watched.push_back(slot);

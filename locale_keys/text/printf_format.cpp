@@ -220,6 +220,12 @@ std::string describe(const FormatArgument& a) { return a.conversion + " (" + a.t
 
 CFormat parse_c_format(const std::string& text) { return Parser(text).run(); }
 
+bool holds_percent(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (line.find('%') != std::string::npos) return true;
+  return false;
+}
+
 bool is_usable_c_format(const std::vector<std::string>& lines) {
   CFormat format = parse_c_format_lines(lines);
   return format.valid && !format.writes_memory;

@@ -52,6 +52,10 @@ CFormat parse_c_format(const std::string& text);
 // Numbered conversions count from 1 within the whole value.
 CFormat parse_c_format_lines(const std::vector<std::string>& lines);
 
+// Whether any of the value lines holds a '%': where none does, a text is
+// plain text, whatever passes it.
+bool holds_percent(const std::vector<std::string>& lines);
+
 // Whether value lines holding a '%' make a format a FormatLocaleText call
 // can be given: valid, and without a %n conversion. Such a text is a
 // format (c-format) where a call passes it so, and plain text elsewhere.
