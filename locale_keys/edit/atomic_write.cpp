@@ -18,6 +18,20 @@ ssize_t system_write(int fd, const void* data, size_t size) { return ::write(fd,
 int system_fsync(int fd) { return ::fsync(fd); }
 int system_rename(const char* from, const char* to) { return ::rename(from, to); }
 
+// An unnamed file is linked in through its /proc/self/fd entry, which
+// needs no privilege (unlike linkat's AT_EMPTY_PATH): without /proc, none.
+int system_open_unnamed(const char* dir, mode_t mode) {
+  static const bool proc_fds = access("/proc/self/fd", X_OK) == 0;
+  if (!proc_fds) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+// The name under which the unnamed file open on `fd` can be linked.
+std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 bool fail(std::string* error, const std::string& what) {
   *error = what + ": " + strerror(errno);
   return false;
@@ -32,7 +46,8 @@ std::string directory_of(const std::string& path) {
 }
 
 const WriteCalls& system_write_calls() {
-  static const WriteCalls calls = {system_write, system_fsync, system_rename};
+  static const WriteCalls calls = {system_write, system_fsync, system_rename,
+                                   system_open_unnamed};
   return calls;
 }
 
@@ -40,24 +55,33 @@ namespace {
 
 // Writes `bytes` to a new temporary file beside `path`, with `mode` (and
 // `owner`'s owner, where given), and asks the file system to start writing
-// it out; the file is left open on *fd under the name *temp_name. On failure
-// nothing is left behind.
+// it out; the file is left open on *fd under the name *temp_name, or
+// without a name ("") where `unnamed` asks for one and the system has it.
+// On failure nothing is left behind.
 bool write_temporary(const std::string& path, const std::string& bytes, mode_t mode,
-                     const struct stat* owner, std::string* temp_name, int* fd_out,
-                     std::string* error, const WriteCalls& calls) {
+                     const struct stat* owner, bool unnamed, std::string* temp_name,
+                     int* fd_out, std::string* error, const WriteCalls& calls) {
   const std::string dir = directory_of(path);
-  // A dot name beside the file: on the same file system, so the rename is
-  // atomic, and hidden from a listing by name as a translation ("x.txt").
-  std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  std::vector<char> temp(dir.size() + base.size() + 32);
-  snprintf(temp.data(), temp.size(), "%s/.%s.XXXXXX", dir.c_str(), base.c_str());
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return fail(error, "cannot make a temporary file in " + dir);
+  // In the same directory, so that the rename or link stays on one file
+  // system and is atomic; a named one has a dot name beside the file,
+  // hidden from a listing by name as a translation ("x.txt"). One without a
+  // name, for a new file, spares the directory two changes (its creation
+  // and its removal), and leaves nothing behind whatever happens.
+  std::vector<char> temp;
+  int fd = unnamed ? calls.open_unnamed(dir.c_str(), mode) : -1;
+  if (fd < 0) {
+    std::string base =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    temp.resize(dir.size() + base.size() + 32);
+    snprintf(temp.data(), temp.size(), "%s/.%s.XXXXXX", dir.c_str(), base.c_str());
+    fd = mkstemp(temp.data());
+    if (fd < 0) return fail(error, "cannot make a temporary file in " + dir);
+  }
 
   auto give_up = [&](const std::string& what) {
     int saved = errno;
     close(fd);
-    unlink(temp.data());
+    if (!temp.empty()) unlink(temp.data());
     errno = saved;
     return fail(error, what);
   };
@@ -77,7 +101,7 @@ bool write_temporary(const std::string& path, const std::string& bytes, mode_t m
     return give_up("cannot set its owner");
   // Only a hint: the flush before the file is put in place is what counts.
   sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  *temp_name = temp.data();
+  *temp_name = temp.empty() ? "" : temp.data();
   *fd_out = fd;
   return true;
 }
@@ -109,7 +133,7 @@ void PendingWrite::abandon() {
   if (fd_ < 0) return;
   int saved = errno;
   close(fd_);
-  unlink(temp_.c_str());
+  if (!temp_.empty()) unlink(temp_.c_str());
   errno = saved;
   fd_ = -1;
 }
@@ -122,7 +146,8 @@ bool begin_write(const std::string& path, const std::string& bytes, bool replace
   if (replace) {
     struct stat original;
     if (stat(path.c_str(), &original) != 0) return fail(error, "cannot read its status");
-    if (!write_temporary(path, bytes, original.st_mode & 07777, &original, &temp, &fd, error, calls))
+    if (!write_temporary(path, bytes, original.st_mode & 07777, &original, false, &temp, &fd, error,
+                         calls))
       return false;
   } else {
     // The umask is read once: setting it back and forth on threads that
@@ -132,7 +157,8 @@ bool begin_write(const std::string& path, const std::string& bytes, bool replace
       umask(m);
       return m;
     }();
-    if (!write_temporary(path, bytes, 0666 & ~mask, nullptr, &temp, &fd, error, calls)) return false;
+    if (!write_temporary(path, bytes, 0666 & ~mask, nullptr, true, &temp, &fd, error, calls))
+      return false;
   }
   pending->path_ = path;
   pending->temp_ = std::move(temp);
@@ -151,6 +177,25 @@ bool finish_write(PendingWrite* pending, std::string* error, DirectorySync direc
   int fd = pending->fd_;
   pending->fd_ = -1;
   const std::string& temp = pending->temp_;
+  if (temp.empty()) {
+    // An unnamed file: linked in (which fails when the name is taken)
+    // while it is open, flushed already.
+    if (linkat(AT_FDCWD, proc_fd_path(fd).c_str(), AT_FDCWD, pending->path_.c_str(),
+               AT_SYMLINK_FOLLOW) != 0) {
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      return fail(error, "cannot create it");
+    }
+    if (close(fd) != 0) {
+      int saved = errno;
+      unlink(pending->path_.c_str());
+      errno = saved;
+      return fail(error, "cannot close the new content");
+    }
+    if (directory == DirectorySync::kEach) sync_directory(directory_of(pending->path_));
+    return true;
+  }
   if (close(fd) != 0) {
     int saved = errno;
     unlink(temp.c_str());

@@ -15,6 +15,11 @@ struct WriteCalls {
   ssize_t (*write)(int fd, const void* data, size_t size);
   int (*fsync)(int fd);
   int (*rename)(const char* from, const char* to);
+  // Opens a file without a name in the directory `dir` for writing, with
+  // `mode`, for a file to be created (linked in under its name once
+  // flushed, so that a crash leaves nothing behind); -1 where the system
+  // offers none, and a named temporary file is used instead.
+  int (*open_unnamed)(const char* dir, mode_t mode);
 };
 
 // The real calls.
@@ -44,7 +49,8 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
                   DirectorySync directory = DirectorySync::kEach);
 
 // Creates the file `path`, which must not exist yet, with `bytes`: written to
-// a temporary file beside it, flushed to disk, given the permission bits
+// a temporary file beside it (one without a name, where the file system
+// allows), flushed to disk, given the permission bits
 // that the umask leaves of 0666, then linked in under its name, so that a
 // reader sees no file or the whole one. Fails, leaving nothing behind, when
 // a file of that name exists (also one that appeared meanwhile).
@@ -73,7 +79,7 @@ class PendingWrite {
                           const WriteCalls&);
   friend bool finish_write(PendingWrite*, std::string*, DirectorySync);
   std::string path_;   // the file to replace or create
-  std::string temp_;   // the temporary file
+  std::string temp_;   // the temporary file; "" for one without a name
   int fd_ = -1;        // open on the temporary file until it is finished
   bool replace_ = false;
   const WriteCalls* calls_ = nullptr;
