@@ -244,7 +244,10 @@ def test_package(work):
     fields = run(["dpkg-deb", "-f", deb]).stdout
     for field, pattern in [("Package", r"locale-keys-test"), ("Version", re.escape(version)),
                            ("Architecture", re.escape(arch)), ("Section", r"devel"),
-                           ("Maintainer", r".+ <.+@.+>"), ("Depends", r".*libc6.*"),
+                           ("Maintainer", r".+ <.+@.+>"),
+                           # libc6 as dpkg-shlibdeps finds it; the libraries
+                           # that import opens, which it cannot find.
+                           ("Depends", r"(?=.*libc6)(?=.*\blibxml2\b)(?=.*\blibgettextpo0\b).*"),
                            ("Description", r"check an application's locale files .*")]:
         check(re.search(r"^%s: %s$" % (field, pattern), fields, re.M) is not None,
               "package field " + field)

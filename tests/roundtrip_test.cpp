@@ -356,6 +356,27 @@ TEST_F(RoundTripTest, NewLanguageListedInTheIndex) {
   }
 }
 
+// Only import opens libxml2 and gettext's PO library: every other command
+// starts without them and what they load in turn.
+TEST_F(RoundTripTest, OnlyImportOpensTheParsersLibraries) {
+  CopyExample();
+  ASSERT_EQ(0, Export({}).status);
+  setenv("LD_DEBUG", "libs", 1);  // the loader says which libraries it opens
+  const RunResult check = RunCompanion({"check"});
+  const RunResult exported = Export({"--format=xliff2"});
+  const RunResult imported = Import({"out/de.po"});
+  unsetenv("LD_DEBUG");
+  for (const RunResult* r : {&check, &exported}) {
+    EXPECT_EQ(0, r->status);
+    EXPECT_NE(std::string::npos, r->err.find("libc.so.6"));  // the loader spoke
+    EXPECT_EQ(std::string::npos, r->err.find("libxml2"));
+    EXPECT_EQ(std::string::npos, r->err.find("libgettextpo"));
+  }
+  EXPECT_EQ(0, imported.status);
+  EXPECT_NE(std::string::npos, imported.err.find("libxml2.so"));
+  EXPECT_NE(std::string::npos, imported.err.find("libgettextpo.so"));
+}
+
 TEST_F(RoundTripTest, NoLocation) {
   Write("locales/en.txt", "[a]\n%d of %s\n[b]\n100% sure\n[c]\n%y\n[d]\nplain\n");
   Write("locales/de.txt", "[a]\n%d von %s\n");

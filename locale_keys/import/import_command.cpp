@@ -1,10 +1,14 @@
 #include "import/import_command.h"
 
+#include <stdio.h>
+
 #include <CLI/CLI.hpp>
 #include <memory>
 
 #include "exit_status.h"
 #include "import/import.h"
+#include "po/po_library.h"
+#include "xliff/xml_library.h"
 
 namespace locale_keys {
 
@@ -42,6 +46,13 @@ ViewRequest import_needs(const CommandLine&) {
 
 int run_import_command(const CommandLine& line, const ProjectView*) {
   if (!enter_project(line.dir)) return kExitUsage;
+  // The parsers' libraries are opened before the children start, which
+  // then have them.
+  std::string error;
+  if (!load_po_library(&error) || !load_xml_library(&error)) {
+    fprintf(stderr, "locale_keys: cannot import: %s\n", error.c_str());
+    return kExitFailed;
+  }
   // The files are parsed on child processes while the project is read.
   FileReads reads(import_options.files, 0);
   ViewRequest request;
