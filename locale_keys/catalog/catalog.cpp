@@ -26,14 +26,6 @@ FormatFlag format_flag(const LocaleEntry& entry, bool passed_to_format) {
                                                               : FormatFlag::kNoCFormat;
 }
 
-// The first entry of each key (the keys are the document's own, not copied).
-std::unordered_map<std::string_view, const LocaleEntry*> first_entries(const LocaleDocument& doc) {
-  std::unordered_map<std::string_view, const LocaleEntry*> first;
-  first.reserve(doc.entries.size());
-  for (const LocaleEntry& e : doc.entries) first.emplace(e.key, &e);
-  return first;
-}
-
 }  // namespace
 
 std::string unexportable(std::string_view text) {
@@ -66,8 +58,16 @@ std::string unexportable(std::string_view text) {
 
 std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
                                            std::vector<std::string>* warnings) {
+  return source_messages(english, sites, sites.format_keys, warnings);
+}
+
+std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
+                                           const std::unordered_set<std::string>& format_keys,
+                                           std::vector<std::string>* warnings) {
   std::vector<SourceMessage> messages;
-  std::unordered_set<std::string> seen;
+  messages.reserve(english.entries.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(english.entries.size());
   for (const LocaleEntry& e : english.entries) {
     if (!seen.insert(e.key).second) continue;
     SourceMessage m;
@@ -86,17 +86,10 @@ std::vector<SourceMessage> source_messages(const LocaleDocument& english, const 
     auto calls = sites.by_key.find(e.key);
     if (calls != sites.by_key.end())
       for (const CallSite& site : calls->second) m.references.push_back(sites.reference(site));
-    m.format = format_flag(e, sites.format_keys.count(e.key) > 0);
+    m.format = format_flag(e, format_keys.count(e.key) > 0);
     messages.push_back(std::move(m));
   }
   return messages;
-}
-
-void set_format_flags(const LocaleDocument& english, const std::unordered_set<std::string>& format_keys,
-                      std::vector<SourceMessage>* messages) {
-  auto first = first_entries(english);
-  for (SourceMessage& m : *messages)
-    m.format = format_flag(*first.at(m.key), format_keys.count(m.key) > 0);
 }
 
 CatalogSource::CatalogSource(const LocaleDocument& english, const std::vector<SourceMessage>& messages)
@@ -170,7 +163,8 @@ std::vector<std::string> english_problems(const LocaleDocument& english, bool re
   for (const LocaleEntry& e : english.entries)
     if (e.values.empty())
       problems.push_back(english.path + ":" + std::to_string(e.line) + ": key [" + e.key + "] has no value");
-  if (english.keys().size() > (size_t)kMaxKeys)
+  // Distinct keys are counted only where the entries could be too many.
+  if (english.entries.size() > (size_t)kMaxKeys && english.keys().size() > (size_t)kMaxKeys)
     problems.push_back(english.path + ": has more than " + std::to_string(kMaxKeys) + " keys");
   return problems;
 }

@@ -67,11 +67,11 @@ std::string unexportable(std::string_view text);
 std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
                                            std::vector<std::string>* warnings);
 
-// Sets the format flag of each of `messages` (made from `english`) as
-// source_messages sets it from call sites whose format keys are
-// `format_keys`: for a caller that learns which keys are formats later.
-void set_format_flags(const LocaleDocument& english, const std::unordered_set<std::string>& format_keys,
-                      std::vector<SourceMessage>* messages);
+// source_messages, with the format keys given apart from the call sites:
+// for a caller that has the test's scan's format keys but no call sites.
+std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
+                                           const std::unordered_set<std::string>& format_keys,
+                                           std::vector<std::string>* warnings);
 
 // English's side of every translation's catalog, indexed once for all of
 // them: its messages by key, and its keys.

@@ -91,9 +91,8 @@ TEST(CatalogTest, MessagesFlagsAndWarnings) {
   EXPECT_EQ(FormatFlag::kCFormat, messages[2].format);  // as a format, "% s" is a conversion
   EXPECT_EQ(FormatFlag::kNoCFormat, messages[3].format);  // not a valid format
   EXPECT_EQ(FormatFlag::kNoCFormat, messages[4].format);  // GetLocaleText only: plain text
-  // The same flags when the format keys come later, without call sites.
-  std::vector<SourceMessage> later = source_messages(en, CallSites(), &warnings);
-  set_format_flags(en, sites.format_keys, &later);
+  // The same flags when the format keys come apart from call sites.
+  std::vector<SourceMessage> later = source_messages(en, CallSites(), sites.format_keys, &warnings);
   ASSERT_EQ(messages.size(), later.size());
   for (size_t i = 0; i < later.size(); i++) EXPECT_EQ(messages[i].format, later[i].format) << i;
 

@@ -170,8 +170,8 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
   const CallSites no_sites;
   std::vector<std::string> warnings;
   std::vector<SourceMessage> messages =
-      source_messages(english, options.locations ? view.call_sites() : no_sites, &warnings);
-  if (!options.locations) set_format_flags(english, view.scanned_format_keys(), &messages);
+      options.locations ? source_messages(english, view.call_sites(), &warnings)
+                        : source_messages(english, no_sites, view.scanned_format_keys(), &warnings);
   for (const std::string& w : warnings) fprintf(stderr, "%s\n", w.c_str());
 
   // Why the history could not tell which translations are outdated.

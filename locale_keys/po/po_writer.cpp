@@ -126,10 +126,14 @@ PoWriter::PoWriter(const std::vector<SourceMessage>& messages, const std::string
   shared_.reserve(messages.size());
   for (const SourceMessage& m : messages) {
     Shared shared;
-    shared.references = "\n" + references(m.references);
+    shared.references = "\n";
+    if (!m.references.empty()) shared.references += references(m.references);
     if (m.format == FormatFlag::kCFormat) shared.format = "c-format";
     if (m.format == FormatFlag::kNoCFormat) shared.format = "no-c-format";
-    shared.source = po_string("", "msgctxt", m.key) + po_string("", "msgid", m.text);
+    static const std::string kNoPrefix;
+    shared.source.reserve(m.key.size() + m.text.size() + 24);
+    append_po_string(&shared.source, kNoPrefix, "msgctxt", m.key);
+    append_po_string(&shared.source, kNoPrefix, "msgid", m.text);
     shared_.push_back(std::move(shared));
   }
 }
