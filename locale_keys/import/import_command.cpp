@@ -50,8 +50,9 @@ int run_import_command(const CommandLine& line, const ProjectView*) {
   // then have them.
   std::string error;
   if (!load_po_library(&error) || !load_xml_library(&error)) {
+    // Nothing is read or written: refused, as for a project it cannot use.
     fprintf(stderr, "locale_keys: cannot import: %s\n", error.c_str());
-    return kExitFailed;
+    return kExitRefused;
   }
   // The files are parsed on child processes while the project is read.
   FileReads reads(import_options.files, 0);
