@@ -377,6 +377,29 @@ TEST_F(RoundTripTest, OnlyImportOpensTheParsersLibraries) {
   EXPECT_NE(std::string::npos, imported.err.find("libgettextpo.so"));
 }
 
+// Files in other encodings than UTF-8 are converted by the parsers'
+// libraries (libxml2's converters, gettext's iconv), opened only when
+// import needs them: the texts reach the translation as UTF-8.
+TEST_F(RoundTripTest, TextsOfOtherEncodingsArriveAsUtf8) {
+  CopyExample();
+  Write("windows-1252.xlf",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+        "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">"
+        "<file original=\"locales/de.txt\" source-language=\"en\" target-language=\"de\" "
+        "datatype=\"plaintext\"><body><trans-unit id=\"m1\" resname=\"app_title\">"
+        "<source>Olvessa</source><target state=\"translated\">Caf\xe9 \x80 Olvessa</target>"
+        "</trans-unit></body></file></xliff>\n");
+  Write("latin1.po",
+        "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n"
+        "\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgctxt \"app_title\"\nmsgid \"Olvessa\"\nmsgstr \"Caf\xe9 \xa4 Olvessa\"\n");
+  const std::string diff =
+      "--- a/locales/de.txt\n+++ b/locales/de.txt\n@@ -1,5 +1,5 @@\n [app_title]\n-Olvessa\n+";
+  const std::string rest = " Olvessa\n \n [menu_start]\n \xc3\x9c" "bung beginnen\n";
+  EXPECT_RUN(Import({"windows-1252.xlf"}), diff + "Caf\xc3\xa9 \xe2\x82\xac" + rest, "", 1);
+  EXPECT_RUN(Import({"latin1.po"}), diff + "Caf\xc3\xa9 \xc2\xa4" + rest, "", 1);
+}
+
 TEST_F(RoundTripTest, NoLocation) {
   Write("locales/en.txt", "[a]\n%d of %s\n[b]\n100% sure\n[c]\n%y\n[d]\nplain\n");
   Write("locales/de.txt", "[a]\n%d von %s\n");
