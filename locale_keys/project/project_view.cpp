@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "base/parallel.h"
@@ -273,7 +275,8 @@ void ProjectView::scan_format_keys() {
   // for such keys does the scan matter, and it stops once each has been
   // seen passed so. Where English has none, no scan runs.
   std::vector<int> watched;
-  std::set<std::string_view> seen;
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(english_.entries.size());
   for (const LocaleEntry& e : english_.entries) {
     if (!seen.insert(e.key).second) continue;  // the first entry of a key is the text
     if (!holds_percent(e.values) || !is_usable_c_format(e.values)) continue;
