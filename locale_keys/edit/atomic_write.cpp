@@ -187,12 +187,9 @@ bool finish_write(PendingWrite* pending, std::string* error, DirectorySync direc
       errno = saved;
       return fail(error, "cannot create it");
     }
-    if (close(fd) != 0) {
-      int saved = errno;
-      unlink(pending->path_.c_str());
-      errno = saved;
-      return fail(error, "cannot close the new content");
-    }
+    // Flushed and in place: nothing the close could report is lost, and
+    // the name is left alone (it may be another's by now).
+    close(fd);
     if (directory == DirectorySync::kEach) sync_directory(directory_of(pending->path_));
     return true;
   }
