@@ -67,6 +67,10 @@ std::string header(const std::string& project, const std::string& language) {
 
 namespace {
 
+// The prefixes of a message's lines: none, gettext's previous msgid, and an
+// obsolete message's.
+const std::string kNoPrefix, kPrevious = "#| ", kObsolete = "#~ ";
+
 // Appends po_string(prefix, keyword, text) to *out, without a string of
 // its own.
 void append_po_string(std::string* out, const std::string& prefix, const char* keyword,
@@ -126,11 +130,9 @@ PoWriter::PoWriter(const std::vector<SourceMessage>& messages, const std::string
   shared_.reserve(messages.size());
   for (const SourceMessage& m : messages) {
     Shared shared;
-    shared.references = "\n";
-    if (!m.references.empty()) shared.references += references(m.references);
+    shared.references = "\n" + references(m.references);
     if (m.format == FormatFlag::kCFormat) shared.format = "c-format";
     if (m.format == FormatFlag::kNoCFormat) shared.format = "no-c-format";
-    static const std::string kNoPrefix;
     shared.source.reserve(m.key.size() + m.text.size() + 24);
     append_po_string(&shared.source, kNoPrefix, "msgctxt", m.key);
     append_po_string(&shared.source, kNoPrefix, "msgid", m.text);
@@ -148,7 +150,6 @@ std::string PoWriter::write(const TargetCatalog* catalog) const {
   if (catalog)
     for (std::string_view target : catalog->targets) size += target.size() + target.size() / 8;
   out.reserve(size);
-  static const std::string kNoPrefix, kPrevious = "#| ", kObsolete = "#~ ";
   for (size_t i = 0; i < shared_.size(); i++) {
     const Shared& shared = shared_[i];
     out += shared.references;
