@@ -12,6 +12,8 @@
 # before each run of either side), and again into a directory that already
 # holds the same files. Each import reads the 60 PO files, or the
 # 60 XLIFF 2.0 files, that OTHER_BUILD exported, and changes nothing.
+# Last come the floors: writing the exported files alone (bench/write_floor)
+# and gettext's parser alone (bench/po_parse_floor), each against the test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -60,6 +62,16 @@ for n in "${sizes[@]}"; do
     "$this/locale_keys export --no-location -o $work/again"
   pair "import of the PO files" "$other/locale_keys import $po" "$this/locale_keys import $po"
   pair "import of the XLIFF 2.0 files" "$other/locale_keys import $xliff" "$this/locale_keys import $xliff"
+  # What no export or import can go below on this machine: writing the
+  # exported files alone, as export writes them, and gettext's parser alone
+  # on the PO files, in as many processes as import uses.
+  echo "-- the floors / the test"
+  echo "writing the exported files alone / the test"
+  "$this/bench/write_floor" "$work/po$n" "$work/floor" "$runs" "$test"
+  rm -rf "$work/floor"
+  if [ -x "$this/bench/po_parse_floor" ]; then
+    pair "gettext's parser alone on the PO files / the test" "$this/bench/po_parse_floor $po" "$test"
+  fi
   # The generated English holds no '%', so no key can be a format and export
   # needs no scan of the sources; on a copy whose every tenth English text
   # ends in a conversion (the sources hard-linked), it scans them as the
