@@ -12,6 +12,7 @@
 #include "locale_keys_core/findings.h"
 #include "locale_keys_core/regular_file.h"
 #include "scan/byte_pass.h"
+#include "scan/byte_pass_vector.h"
 #include "scan/call_taker.h"
 #include "scan/held_findings.h"
 #include "scan/scan_pool.h"
