@@ -213,6 +213,7 @@ TEST_F(CliTest, StandardOutputThatCannotBeWritten) {
   const std::vector<Row> rows = {
       {{"check", "--format=sarif"}, 2}, {{"check", "--format=gnu"}, 2}, {{"lint"}, 2},
       {{"stats", "--format=html"}, 2},  {{"fix", "--add-missing"}, 2},   {{"check"}, 1},
+      {{"--help"}, 2},                  {{"lint", "--help"}, 2},          {{"--version"}, 2},
   };
   int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
