@@ -75,6 +75,11 @@ TEST_F(CliTest, UsageErrors) {
       {{"--since", "main", "stats"},
        "locale_keys: option '--since' goes after the command" + main_help},
       {{"check", "--since", "main"}, "locale_keys: unknown option '--since'" + help("check")},
+      {{"check", "--format=gnu", "--format=json"},
+       "locale_keys: option '--format' given more than once" + help("check")},
+      {{"export", "-o", "a", "-o", "b"}, "locale_keys: option '-o' given more than once" + help("export")},
+      {{"lint", "-C", "project", "-Cproject"},
+       "locale_keys: option '-C' given more than once" + help("lint")},
       // Not a usage error, but the same status: the root cannot be entered.
       {{"check", "-C", "nowhere"},
        "locale_keys: cannot enter directory 'nowhere': No such file or directory\n"},
@@ -213,6 +218,7 @@ TEST_F(CliTest, StandardOutputThatCannotBeWritten) {
   const std::vector<Row> rows = {
       {{"check", "--format=sarif"}, 2}, {{"check", "--format=gnu"}, 2}, {{"lint"}, 2},
       {{"stats", "--format=html"}, 2},  {{"fix", "--add-missing"}, 2},   {{"check"}, 1},
+      {{"--help"}, 2},                  {{"lint", "--help"}, 2},          {{"--version"}, 2},
   };
   int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);

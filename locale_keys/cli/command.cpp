@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <CLI/CLI.hpp>
+#include <sstream>
 
 #include "base/memory.h"
 #include "cli/output.h"
@@ -22,6 +23,16 @@ namespace {
 const char kMainFooter[] =
     "Run 'locale_keys <command> --help' for a command's options and exit statuses.\n"
     "Exit status 2: a usage error, for every command.";
+
+// Returns `status` once standard output is flushed; when something written
+// to it was lost, says so and returns kExitWriteError instead.
+int finished(int status) {
+  if (int error = finish_standard_output()) {
+    fprintf(stderr, "locale_keys: cannot write standard output: %s\n", strerror(error));
+    return kExitWriteError;
+  }
+  return status;
+}
 
 // Runs `command`, whose options are parsed: in the project it needs, on the
 // view it asks for.
@@ -98,7 +109,12 @@ int run_command_line(int argc, char** argv, const std::vector<Command>& commands
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    if (e.get_exit_code() == 0) {  // --help, --version: through the checked stream
+      std::ostringstream text;
+      int status = app.exit(e, text, text);
+      fputs(text.str().c_str(), stdout);
+      return finished(status);
+    }
     const CLI::App* command = nullptr;
     for (const CLI::App* sub : app.get_subcommands({}))
       if (sub->parsed()) command = sub;
@@ -107,12 +123,7 @@ int run_command_line(int argc, char** argv, const std::vector<Command>& commands
   size_t chosen = 0;
   while (chosen < commands.size() && !apps[chosen]->parsed()) chosen++;
   if (chosen == commands.size()) return usage_error("no command given");
-  const int status = run_parsed(commands[chosen], lines[chosen]);
-  if (int error = finish_standard_output()) {
-    fprintf(stderr, "locale_keys: cannot write standard output: %s\n", strerror(error));
-    return kExitWriteError;
-  }
-  return status;
+  return finished(run_parsed(commands[chosen], lines[chosen]));
 }
 
 }  // namespace locale_keys

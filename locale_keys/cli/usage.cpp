@@ -35,6 +35,10 @@ std::string parse_error_text(const CLI::ParseError& e, const CLI::App& app,
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && colon != std::string::npos &&
       text.size() > 8 && text.compare(text.size() - 8, 8, " missing") == 0)
     return "option '" + text.substr(0, colon) + "' needs a value";
+  // "-C: At Most 1 required but received 2": an option given twice.
+  size_t at_most = text.find(": At Most 1 required but received ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && at_most != std::string::npos)
+    return "option '" + text.substr(0, at_most) + "' given more than once";
   return text;
 }
 

@@ -144,8 +144,13 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     for (const std::string& language : options.languages) {
       auto f = by_language.find(language);
       if (f == by_language.end()) {
-        fprintf(stderr, "locale_keys: no translation '%s' (%s/%s.txt)\n", language.c_str(), kLocalesDir,
-                language.c_str());
+        // en.txt and index.txt are there, but are no translation.
+        if (language == "en" || language == "index")
+          fprintf(stderr, "locale_keys: %s/%s.txt is no translation: it is %s\n", kLocalesDir,
+                  language.c_str(), language == "en" ? "English, the source" : "the list of languages");
+        else
+          fprintf(stderr, "locale_keys: no translation '%s' (%s/%s.txt)\n", language.c_str(),
+                  kLocalesDir, language.c_str());
         return kExitRefused;
       }
       bool again = false;

@@ -26,7 +26,8 @@ CLI::App* add_export_command(CLI::App* app, CommandLine* line) {
                     "po: gettext PO files and locale_keys.pot (default); xliff: XLIFF 1.2; "
                     "xliff2: XLIFF 2.0");
   command->add_option("-o", export_options.out_dir,
-                      "Directory to write the files to, made when missing (default: the project root)")
+                      "Directory to write the files to, relative to the project root; made when "
+                      "missing (default: the project root)")
       ->type_name("DIR");
   command->add_flag("--no-location", [](int64_t) { export_options.locations = false; },
                     "Leave out the call sites (#: references in PO, location notes in XLIFF)");
