@@ -496,12 +496,12 @@ TEST_F(RoundTripTest, UsageErrors) {
   EXPECT_RUN(RunCompanion({"import"}), "",
              "locale_keys: FILE is required (see 'locale_keys import --help')\n", 2);
   EXPECT_RUN(Export({"xx"}), "", "locale_keys: no translation 'xx' (locales/xx.txt)\n", 2);
-  // English and the list of languages are files of locales/, but no translation.
+  // English and the list of languages are files of locales/, but not translations.
   EXPECT_RUN(Export({"de", "en"}), "",
-             "locale_keys: locales/en.txt is no translation: it is English, the source\n", 2);
+             "locale_keys: locales/en.txt is English, not a translation\n", 2);
   Write("locales/index.txt", "de Deutsch\n");
   EXPECT_RUN(Export({"index"}), "",
-             "locale_keys: locales/index.txt is no translation: it is the list of languages\n", 2);
+             "locale_keys: locales/index.txt is the list of languages, not a translation\n", 2);
   EXPECT_RUN(Export({"--format=csv"}), "",
              "locale_keys: --format: csv not in {po,xliff,xliff2} (see 'locale_keys export --help')\n", 2);
 }

@@ -144,10 +144,10 @@ int run_export(const ProjectView& view, const ExportOptions& options) {
     for (const std::string& language : options.languages) {
       auto f = by_language.find(language);
       if (f == by_language.end()) {
-        // en.txt and index.txt are there, but are no translation.
+        // en.txt and index.txt are there, but are not translations.
         if (language == "en" || language == "index")
-          fprintf(stderr, "locale_keys: %s/%s.txt is no translation: it is %s\n", kLocalesDir,
-                  language.c_str(), language == "en" ? "English, the source" : "the list of languages");
+          fprintf(stderr, "locale_keys: %s/%s.txt is %s, not a translation\n", kLocalesDir,
+                  language.c_str(), language == "en" ? "English" : "the list of languages");
         else
           fprintf(stderr, "locale_keys: no translation '%s' (%s/%s.txt)\n", language.c_str(),
                   kLocalesDir, language.c_str());
