@@ -46,6 +46,35 @@ TEST_F(RefusalTest, EnglishWithoutKeys) {
   }
 }
 
+TEST_F(RefusalTest, RemoveUnusedWithoutAnySourceFile) {
+  // Run where the sources are not (or not yet), every key is unused to the
+  // test: removing them would empty English and every translation.
+  Write("locales/en.txt", "[title]\nTitle\n\n[theme_sky]\nSky\n");
+  Write("locales/de.txt", "[title]\nTitel\n\n[theme_sky]\nHimmel\n");
+  const std::string refusal =
+      "locale_keys: refusing to fix: --remove-unused finds no source file (.c or .h) under src or "
+      "vendor/dovra/src, so every key would count as unused\n";
+  const std::vector<RefusalRow> rows = {
+      {"no source directory", [](FixTest*) {}, refusal},
+      {"source directories without .c or .h",
+       [](FixTest* t) {
+         t->W("src/notes.txt", "GetLocaleText(\"title\");\n");
+         t->D("vendor/dovra/src");
+       },
+       refusal},
+  };
+  for (const RefusalRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.make(this);
+    const auto before = Snapshot(root_);
+    for (const auto& actions : std::vector<std::vector<std::string>>{kAll, {"--remove-unused"}})
+      for (bool write : {false, true}) EXPECT_RUN(Fix(actions, write), "", row.err, 2);
+    EXPECT_EQ(before, Snapshot(root_));
+  }
+  // The other actions need no source file.
+  EXPECT_RUN(Fix({"--add-missing", "--remove-stale"}), "", "", 0);
+}
+
 TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
   const std::string prefix = "locale_keys: refusing to fix: ";
   const std::vector<RefusalRow> rows = {

@@ -105,6 +105,15 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
       for (const std::string& path : quoted.unreadable)
         refusals.push_back(path +
                            " cannot be read, and --remove-unused must read every source file");
+    // Without a single source file every key is unused to the test: the
+    // sources are elsewhere, or not there yet, and nothing tells which keys
+    // they use.
+    if (!found.unused.empty() && quoted.files == 0) {
+      std::string where;
+      for (const std::string& r : roots) where += (where.empty() ? "" : " or ") + r;
+      refusals.push_back("--remove-unused finds no source file (.c or .h) under " + where +
+                         ", so every key would count as unused");
+    }
   }
 
   const std::string root = real_path(".");

@@ -65,6 +65,7 @@ void search_piece(Search* s, std::string_view buf, size_t seen, long long first_
 // before each new block for the longest quoted key to straddle the two.
 void search_file(int dir_fd, const char* name, const char* path, void* context) {
   auto* s = static_cast<Search*>(context);
+  s->result->files++;
   if (s->done()) return;
   off_t size = 0;
   int fd = open_regular_file(dir_fd, name, 0, &size);

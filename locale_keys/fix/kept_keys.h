@@ -25,6 +25,7 @@ struct SourcePlace {
 struct QuotedKeys {
   std::map<std::string, SourcePlace> first;  // key -> first place of its quoted text
   std::vector<std::string> unreadable;       // selected files that could not be read whole
+  size_t files = 0;                          // selected files the walk came to, read or not
 };
 
 // Bytes read from a source file at a time.
