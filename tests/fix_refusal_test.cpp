@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fix_tree.h"
@@ -304,6 +306,83 @@ TEST_F(PermissionTest, RemoveUnusedReadsEverySourceFile) {
     }
     EXPECT_EQ(before, Snapshot(root_));
     RestoreModes();
+  }
+}
+
+// Runs locale_keys with `args` in `root` under strace, which holds the
+// first of the system calls `calls` (on the file `path` as the calls name
+// it, where given) for
+// a second; once the run is held there, `meanwhile` runs, as another
+// program writing a file would.
+RunResult RunHeld(const std::string& root, const std::vector<std::string>& args,
+                  const std::string& calls, const std::string& path,
+                  const std::function<void()>& meanwhile) {
+  const std::string log_dir = MakeTempDir();
+  const std::string log = log_dir + "/strace.log";
+  std::vector<std::string> wrapper = {"strace", "-f", "-o", log, "-e", "trace=" + calls, "-e",
+                                      "inject=" + calls + ":delay_enter=1000000:when=1"};
+  if (!path.empty()) wrapper.insert(wrapper.end(), {"-P", path});
+  std::thread other([&] {
+    // strace logs a call as it enters it, before holding it.
+    const double start = MonotonicSeconds();
+    while (ReadFile(log).find('(') == std::string::npos && MonotonicSeconds() - start < 30)
+      usleep(5000);
+    meanwhile();
+  });
+  RunResult result = RunCompanionUnder(wrapper, root, args);
+  other.join();
+  RemoveTree(log_dir);
+  // strace's own note on the path it was given (relative, as the calls name it).
+  const size_t note = result.err.find("strace: Requested path");
+  if (note != std::string::npos) result.err.erase(note, result.err.find('\n', note) + 1 - note);
+  return result;
+}
+
+TEST_F(RefusalTest, TranslationChangedByAnotherProgramMeanwhile) {
+  if (!Installed("strace")) GTEST_SKIP() << "strace is not installed";
+  // A translator's save between the read and the write: writing the new
+  // content over it would lose the translator's entry. Seen before any file
+  // is written (held at the permission check), or at the last moment
+  // (held while the new content is flushed).
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* calls;
+    bool on_the_file;  // the hold is on the translation's own calls
+    std::string err;
+    int status;
+  };
+  const std::string changed = "locales/de.txt changed since it was read\n";
+  const std::string at_last = "locale_keys: cannot write locales/de.txt: it changed since it was "
+                              "read, and is left as it is now\n";
+  const std::vector<std::string> fix = {"fix", "--add-missing", "--write"};
+  const std::vector<std::string> import = {"import", "--write", "de.po"};
+  const char* checks = "access,faccessat,faccessat2";
+  const std::vector<Row> rows = {
+      {"fix, before writing", fix, checks, true, "locale_keys: refusing to fix: " + changed, 2},
+      {"fix, at the rename", fix, "fsync", false, at_last, 1},
+      {"import, before writing", import, checks, true, "locale_keys: refusing to import: " + changed, 2},
+      {"import, at the rename", import, "fsync", false, at_last, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    Write("locales/en.txt", "[theme_sky]\nSky\n[theme_ocean]\nOcean\n");
+    Write("locales/de.txt", "[theme_sky]\nHimmel\n");
+    Write("src/a.c", "GetLocaleText(\"theme_sky\"); GetLocaleText(\"theme_ocean\");\n");
+    Write("de.po", "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n"
+                   "msgctxt \"theme_ocean\"\nmsgid \"Ocean\"\nmsgstr \"Meer\"\n");
+    const std::string de = root_ + "/locales/de.txt";
+    auto expected = Snapshot(root_);
+    expected["locales/de.txt"] += "[theme_rain]\nRegen\n";
+    const RunResult r = RunHeld(root_, row.args, row.calls, row.on_the_file ? "locales/de.txt" : "", [&] {
+      FILE* f = fopen(de.c_str(), "a");
+      fputs("[theme_rain]\nRegen\n", f);
+      fclose(f);
+    });
+    EXPECT_RUN(r, "", row.err, row.status);
+    EXPECT_EQ(expected, Snapshot(root_));
   }
 }
 

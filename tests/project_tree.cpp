@@ -144,3 +144,8 @@ RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::strin
                        double limit_seconds) {
   return Run(dir, limit_seconds, false, wrapper, LOCALE_KEYS_TEST_BINARY, "locale_keys_test", {});
 }
+
+RunResult RunCompanionUnder(const std::vector<std::string>& wrapper, const std::string& dir,
+                            const std::vector<std::string>& args, double limit_seconds) {
+  return Run(dir, limit_seconds, false, wrapper, LOCALE_KEYS_BINARY, "locale_keys", args);
+}

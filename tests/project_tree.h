@@ -37,6 +37,11 @@ RunResult RunCompanion(const std::string& dir, const std::vector<std::string>& a
 RunResult RunToolUnder(const std::vector<std::string>& wrapper, const std::string& dir,
                        double limit_seconds = 300);
 
+// RunCompanion with the companion started by another program, as in
+// RunToolUnder.
+RunResult RunCompanionUnder(const std::vector<std::string>& wrapper, const std::string& dir,
+                            const std::vector<std::string>& args, double limit_seconds = 60);
+
 // A throwaway project tree (project_dir.h) with runs of the built programs
 // in it.
 class ProjectTree : public ProjectDir {

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "document/locale_document.h"
+
 namespace locale_keys {
 
 namespace {
@@ -124,6 +126,7 @@ PendingWrite& PendingWrite::operator=(PendingWrite&& other) noexcept {
     fd_ = other.fd_;
     replace_ = other.replace_;
     calls_ = other.calls_;
+    was_ = other.was_;
     other.fd_ = -1;
   }
   return *this;
@@ -165,6 +168,7 @@ bool begin_write(const std::string& path, const std::string& bytes, bool replace
   pending->fd_ = fd;
   pending->replace_ = replace;
   pending->calls_ = &calls;
+  pending->was_ = nullptr;
   return true;
 }
 
@@ -200,6 +204,13 @@ bool finish_write(PendingWrite* pending, std::string* error, DirectorySync direc
     return fail(error, "cannot close the new content");
   }
   if (pending->replace_) {
+    // The last moment to see that another program changed the file since
+    // it was read: renaming over it would lose what that program wrote.
+    if (pending->was_ && !file_holds(pending->path_, *pending->was_)) {
+      unlink(temp.c_str());
+      *error = "it changed since it was read, and is left as it is now";
+      return false;
+    }
     if (calls.rename(temp.c_str(), pending->path_.c_str()) != 0) {
       int saved = errno;
       unlink(temp.c_str());
@@ -221,10 +232,16 @@ bool finish_write(PendingWrite* pending, std::string* error, DirectorySync direc
 }
 
 bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
-                  const WriteCalls& calls, DirectorySync directory) {
+                  const WriteCalls& calls, DirectorySync directory, const std::string* was) {
   PendingWrite pending;
-  return begin_write(path, bytes, true, &pending, error, calls) &&
-         finish_write(&pending, error, directory);
+  if (!begin_write(path, bytes, true, &pending, error, calls)) return false;
+  pending.expect(was);
+  return finish_write(&pending, error, directory);
+}
+
+bool file_holds(const std::string& path, const std::string& bytes) {
+  std::string now;
+  return read_regular_file(path, &now) && now == bytes;
 }
 
 bool create_file(const std::string& path, const std::string& bytes, std::string* error,

@@ -43,10 +43,16 @@ void sync_directory(const std::string& dir);
 // permission bits (and, where allowed, the owner) of the file at `path`, and
 // renames it over `path`. On failure the file at `path` is left as it was,
 // the temporary file is removed, and false is returned with the reason in
-// *error.
+// *error. With `was` (the bytes the new content was made from), a file that
+// holds other bytes just before the rename (another program wrote it
+// meanwhile) is left as it is, and the write fails.
 bool replace_file(const std::string& path, const std::string& bytes, std::string* error,
                   const WriteCalls& calls = system_write_calls(),
-                  DirectorySync directory = DirectorySync::kEach);
+                  DirectorySync directory = DirectorySync::kEach,
+                  const std::string* was = nullptr);
+
+// Whether the regular file at `path` holds exactly `bytes` now.
+bool file_holds(const std::string& path, const std::string& bytes);
 
 // Creates the file `path`, which must not exist yet, with `bytes`: written to
 // a temporary file beside it (one without a name, where the file system
@@ -73,6 +79,9 @@ class PendingWrite {
   void abandon();
   // begin_write succeeded, and finish_write has not been called yet.
   bool started() const { return fd_ >= 0; }
+  // Makes finish_write of a replacement fail, leaving the file alone, unless
+  // the file still holds `was` (kept by the caller) just before the rename.
+  void expect(const std::string* was) { was_ = was; }
 
  private:
   friend bool begin_write(const std::string&, const std::string&, bool, PendingWrite*, std::string*,
@@ -83,6 +92,7 @@ class PendingWrite {
   int fd_ = -1;        // open on the temporary file until it is finished
   bool replace_ = false;
   const WriteCalls* calls_ = nullptr;
+  const std::string* was_ = nullptr;  // what the file must still hold, if set
 };
 
 // The first half of replace_file (`replace`) or create_file: the bytes in a

@@ -169,9 +169,20 @@ int run_fix(const ProjectView& view, const FixActions& actions, bool write) {
     }
     return changes.empty() ? kExitOk : kExitFindings;
   }
+  // Another program may have written a file since it was read (an
+  // editor's save): what it wrote would be lost under the new content. So
+  // every file is compared before any is written, and each again just
+  // before it is replaced.
+  for (const Target* t : changes)
+    if (!file_holds(t->path, t->doc.bytes)) refusals.push_back(t->name + " changed since it was read");
+  if (!refusals.empty()) {
+    print_refusals(refusals);
+    return kExitRefused;
+  }
   for (const Target* t : changes) {
     std::string error;
-    if (!replace_file(t->path, apply_edits(t->doc.bytes, t->plan.edits), &error)) {
+    if (!replace_file(t->path, apply_edits(t->doc.bytes, t->plan.edits), &error,
+                      system_write_calls(), DirectorySync::kEach, &t->doc.bytes)) {
       fprintf(stderr, "locale_keys: cannot write %s: %s\n", t->path.c_str(), error.c_str());
       return kExitFailed;
     }

@@ -333,6 +333,14 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
     }
     return changes.empty() ? kExitOk : kExitFindings;
   }
+  // Another program may have written a file since it was read (an
+  // editor's save): what it wrote would be lost under the new content. So
+  // every file is compared before any is written, and each again just
+  // before it is replaced (a new one cannot take another's place).
+  for (const Target* t : changes)
+    if (t->exists && !file_holds(t->write_path, t->doc.bytes))
+      refusals.push_back(t->path + " changed since it was read");
+  if (!refusals.empty()) return refuse();
   // Each directory written to is flushed once, after its last file (also
   // when a later write fails: what was renamed in stays).
   std::set<std::string> directories;
@@ -344,7 +352,7 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
     const std::string bytes = apply_edits(t->doc.bytes, t->plan.edits);
     const std::string& path = t->exists ? t->write_path : t->path;
     const WriteCalls& calls = system_write_calls();
-    bool ok = t->exists ? replace_file(path, bytes, &error, calls, DirectorySync::kByCaller)
+    bool ok = t->exists ? replace_file(path, bytes, &error, calls, DirectorySync::kByCaller, &t->doc.bytes)
                         : create_file(path, bytes, &error, calls, DirectorySync::kByCaller);
     if (!ok) {
       sync_directories();

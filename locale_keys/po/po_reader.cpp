@@ -1,5 +1,6 @@
 #include "po/po_reader.h"
 
+#include <ctype.h>
 #include <gettext-po.h>
 #include <iconv.h>
 #include <setjmp.h>
@@ -131,6 +132,53 @@ bool starts_keyword(const char* p, const char* keyword) {
   return strncmp(p, keyword, n) == 0 && (p[n] == ' ' || p[n] == '\t' || p[n] == '"');
 }
 
+// The line of the first escape in a string that gettext reads as a NUL
+// byte (it keeps the low byte of the value: "\0", "\000", "\x00", "\400"),
+// or 0. Comments, obsolete and previous messages included, are passed over:
+// import takes no text from them.
+long long escaped_nul_line(const std::string& text) {
+  // Most files have no escape of a number at all.
+  bool candidate = false;
+  for (size_t at = text.find('\\'); !candidate && at != std::string::npos; at = text.find('\\', at + 2))
+    candidate = at + 1 < text.size() && ((text[at + 1] >= '0' && text[at + 1] <= '7') || text[at + 1] == 'x');
+  if (!candidate) return 0;
+  long long line = 1;
+  bool in_string = false, comment = false;
+  const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '\n') {
+      line++;
+      in_string = comment = false;
+    } else if (comment) {
+    } else if (!in_string) {
+      comment = c == '#';
+      in_string = c == '"';
+    } else if (c == '"') {
+      in_string = false;
+    } else if (c == '\\' && i + 1 < text.size()) {
+      const char e = text[++i];
+      unsigned value = 1;
+      if (e == '\n') {
+        line++;  // a line continued: the string goes on
+      } else if (octal(e)) {
+        value = 0;
+        for (int digits = 0; digits < 3 && i < text.size() && octal(text[i]); digits++, i++)
+          value = value * 8 + (unsigned)(text[i] - '0');
+        i--;
+      } else if (e == 'x' && i + 1 < text.size() && isxdigit((unsigned char)text[i + 1])) {
+        value = 0;
+        for (; i + 1 < text.size() && isxdigit((unsigned char)text[i + 1]); i++) {
+          const char d = text[i + 1];
+          value = (value * 16 + (unsigned)(isdigit((unsigned char)d) ? d - '0' : (d | 0x20) - 'a' + 10)) & 0xff;
+        }
+      }
+      if ((value & 0xff) == 0) return line;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::vector<long long> po_message_lines(const std::string& text) {
@@ -242,6 +290,11 @@ bool read_po(const std::string& path, ImportedCatalog* catalog, std::string* err
   if (nul != std::string::npos) {
     const long long line = 1 + std::count(bytes.begin(), bytes.begin() + (long)nul, '\n');
     *error = path + ":" + std::to_string(line) + ": a NUL byte, where gettext would end the text";
+    return false;
+  }
+  // The same byte written as an escape: gettext ends the text there too.
+  if (const long long line = escaped_nul_line(bytes)) {
+    *error = path + ":" + std::to_string(line) + ": a NUL byte as an escape, where gettext would end the text";
     return false;
   }
   ReadErrors errors;

@@ -76,6 +76,13 @@ TEST_F(PoReaderTest, Errors) {
       {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"Ein" + std::string(1, '\0') +
            "atmen\"\n",
        "%P:8: a NUL byte, where gettext would end the text"},
+      // The same as an escape; gettext keeps the low byte of the value.
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"Ein\\0atmen\"\n",
+       "%P:8: a NUL byte as an escape, where gettext would end the text"},
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"\"\n\"Ein\\x100 atmen\"\n",
+       "%P:9: a NUL byte as an escape, where gettext would end the text"},
+      {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"Ein\\\\\\400atmen\"\n",
+       "%P:8: a NUL byte as an escape, where gettext would end the text"},
       // Not UTF-8, and UTF-8 where the header names another charset: what
       // gettext says of them, where it says it.
       {std::string(kGermanHeader) + "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"x\xc3\"\n",
@@ -96,6 +103,12 @@ TEST_F(PoReaderTest, Errors) {
   }
   ImportedCatalog catalog;
   std::string error;
+  // Escapes of other bytes, and an escaped backslash before a 0, are no NUL.
+  ASSERT_TRUE(read_po(Put("good.po", std::string(kGermanHeader) +
+                                         "\nmsgctxt \"a\"\nmsgid \"A\"\nmsgstr \"C:\\\\0 \\x41\\101\"\n"),
+                      &catalog, &error))
+      << error;
+  EXPECT_EQ("C:\\0 AA", catalog.texts.at(0).target);
   EXPECT_FALSE(read_po(dir_ + "/missing.po", &catalog, &error));
   EXPECT_EQ(dir_ + "/missing.po: cannot be read as a regular file", error);
 }
