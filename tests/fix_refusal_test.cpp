@@ -114,6 +114,13 @@ TEST_F(RefusalTest, NothingIsWrittenAnywhere) {
        },
        prefix + "locales/other.txt is a symbolic link to a file outside the project "
                 "(%BASE%/project-other/de.txt)\n"},
+      {"locales a link to a directory outside (a cloned project's link to the user's files)",
+       [](FixTest* t) {
+         FixTest* r = t;
+         rename((r->Root() + "/locales").c_str(), (r->B() + "/elsewhere").c_str());
+         r->L("../elsewhere", "locales");
+       },
+       prefix + "locales/ok.txt lies outside the project (%BASE%/elsewhere/ok.txt)\n"},
       {"a header inside a longer line",
        [](FixTest* t) {
          t->W("locales/long.txt",

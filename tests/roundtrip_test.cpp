@@ -219,6 +219,31 @@ TEST_F(RoundTripTest, BadInputWritesNothing) {
   }
 }
 
+// A locales directory that is a link to a directory outside the project
+// (as a cloned project could hold one to the user's own files): import
+// neither changes a file there nor makes a new one.
+TEST_F(RoundTripTest, LocalesLinkedOutsideTheProject) {
+  CopyExample();
+  Write("locales/index.txt", ReadFile(Path("locales/index.txt")) + "es Español\n");
+  ASSERT_EQ(0, rename(Path("locales").c_str(), (base_ + "/elsewhere").c_str()));
+  Symlink("../elsewhere", "locales");
+  char real[4096];
+  const std::string elsewhere = std::string(realpath(base_.c_str(), real)) + "/elsewhere";
+  Write("de.po", "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n"
+                 "msgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Los geht's\"\n");
+  Write("es.po", "msgid \"\"\nmsgstr \"Language: es\\n\"\n\n"
+                 "msgctxt \"menu_start\"\nmsgid \"Start practice\"\nmsgstr \"Empezar\"\n");
+  const std::string before = Shell(base_ + "/elsewhere", "ls -l; sha256sum *");
+  const std::string prefix = "locale_keys: refusing to import: ";
+  for (bool write : {false, true}) {
+    EXPECT_RUN(Import({"de.po"}, write), "",
+               prefix + "locales/de.txt lies outside the project (" + elsewhere + "/de.txt)\n", 2);
+    EXPECT_RUN(Import({"es.po"}, write), "",
+               prefix + "locales lies outside the project (" + elsewhere + ")\n", 2);
+  }
+  EXPECT_EQ(before, Shell(base_ + "/elsewhere", "ls -l; sha256sum *"));
+}
+
 TEST_F(RoundTripTest, FuzzyTextsAndWarnings) {
   Write("locales/en.txt", "[a]\nA\n[b]\nB\n[c]\nC\n");
   Write("locales/de.txt", "[a]\nA-de\n");

@@ -32,14 +32,20 @@ WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFile
   target->write_path = target->name;
   struct stat link;
   if (lstat(target->name.c_str(), &link) != 0) return {"cannot be read"};
+  // Inside means below the root, not merely a name that starts alike.
+  const std::string below = root == "/" ? root : root + "/";
   if (S_ISLNK(link.st_mode)) {
     std::string real = real_path(target->name);
     if (real.empty()) return {"is a symbolic link to nothing"};
-    // Inside means below the root, not merely a name that starts alike.
-    const std::string below = root == "/" ? root : root + "/";
     if (real.compare(0, below.size(), below) != 0)
       return {"is a symbolic link to a file outside the project (" + real + ")"};
     target->write_path = real.substr(below.size());
+  } else {
+    // Reached through a linked directory (locales itself, say), the file
+    // may lie anywhere: a project must not make its edits land elsewhere.
+    const std::string real = real_path(target->name);
+    if (!real.empty() && real.compare(0, below.size(), below) != 0)
+      return {"lies outside the project (" + real + ")"};
   }
   struct stat st;
   if (stat(target->name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

@@ -43,12 +43,14 @@ std::string content_refusal(const LocaleDocument& doc, int keys_after);
 
 // Checks `target` in the project whose real path is `root`, and sets its
 // write_path: the name itself, or for a symbolic link its target, which
-// must lie below the root (not merely start alike). Refused: a name that
-// cannot be read, a link to nothing or outside the project, anything but a
-// regular file, a header inside a longer line (an edit could split the
-// line), more keys than the test holds, and (permission) a file or
-// directory this user may not write or that has no write bit at all (its
-// owner chose to protect it, so even root is refused). A file `planned`
+// must lie below the root (not merely start alike), as must the file
+// itself where a linked directory leads to it. Refused: a name that
+// cannot be read, a link to nothing or outside the project, a file outside
+// it through a linked directory, anything but a regular file, a header
+// inside a longer line (an edit could split the line), more keys than the
+// test holds, and (permission) a file or directory this user may not
+// write or that has no write bit at all (its owner chose to protect it,
+// so even root is refused). A file `planned`
 // already holds under another name sets *same_file instead, and is no
 // refusal: the caller decides; others are added to `planned`.
 WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFiles* planned,
