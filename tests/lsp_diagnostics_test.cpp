@@ -109,6 +109,31 @@ TEST_F(LspDiagnosticsTest, ChangesOnDiskShowWithinTwoSeconds) {
   EXPECT_EQ(0, s.ShutDown());
 }
 
+TEST_F(LspDiagnosticsTest, AFileTheEditorSavesForTheFirstTimeIsChecked) {
+  LspSession s(root_);
+  Expect(s, "locales/de.txt", kGerman);
+  // New buffers, saved by the editor: then their texts' findings show.
+  const std::string source = "GetLocaleText(\"other\");\n";
+  const std::string french = "[menu_start]\nD\xc3\xa9marrer\n[old]\nAlt\n";
+  s.Open("src/new.c", source, 1);
+  s.Open("locales/fr.txt", french, 1);
+  s.Settle();
+  Write("src/new.c", source);
+  Write("locales/fr.txt", french);
+  const Lines kNew = {"0:15-0:20 missing-english-key locale call missing English key [other]"};
+  const Lines kFrench = {"0:0-0:0 missing-translation translation lacks the English key [menu_stats]",
+                         "2:0-2:5 stale-key key [old] is not in English"};
+  Expect(s, "src/new.c", kNew, 2);
+  Expect(s, "locales/fr.txt", kFrench, 2);
+  // Closed unchanged, they keep them (the disk holds the same texts).
+  s.Close("src/new.c");
+  s.Close("locales/fr.txt");
+  s.Settle();
+  EXPECT_EQ(kNew, s.DiagnosticLines("src/new.c"));
+  EXPECT_EQ(kFrench, s.DiagnosticLines("locales/fr.txt"));
+  EXPECT_EQ(0, s.ShutDown());
+}
+
 TEST_F(LspDiagnosticsTest, PositionsInTheAgreedEncodingWhateverTheBytes) {
   Write("src/main.c", "/* \xc3\xa9 */ GetLocaleText(\"k\xff\xc3\xa9\");\n");
   for (const char* encoding : {"utf-16", "utf-8"}) {

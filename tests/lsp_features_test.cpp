@@ -29,7 +29,7 @@ class LspFeaturesTest : public ProjectTree {
     ProjectTree::SetUp();
     Write("locales/en.txt", "[menu_start]\nStart\n\n[menu_stats]\nStats: %d\nof %d\n\n[title]\nA *bold* `title`\n");
     Write("locales/de.txt", "[menu_start]\n---\n\n[menu_stats]\nStatistik: %d\nvon %d\n");
-    Write("locales/fr.txt", "[title]\nTitre\n");
+    Write("locales/fr.txt", "[title]\nTitre &amp; plus\n- sous-titre\n===\n  2024. an\n");
     Write("src/main.c", kMain);
     Write("src/ui/menu.c", "void menu(void) { GetLocaleText(\"menu_start\"); }\nvoid quit(void) { GetLocaleText(\"gone\"); }\n");
   }
@@ -135,8 +135,11 @@ TEST_F(LspFeaturesTest, HoverShowsEveryLanguagesText) {
       {"src/main.c", 3, 17,
        "`gone`\n\n- **en**: *lacks the key*\n- **de**: *lacks the key*\n- **fr**: *lacks the key*\n", "3:17-3:21"},
       {"src/main.c", 2, 10, "", ""},
-      // Markdown's marks in a text are escaped.
-      {"locales/fr.txt", 0, 0, "`title`\n\n- **en**: A \\*bold\\* \\`title\\`\n- **de**: *lacks the key*\n- **fr**: Titre\n",
+      // Markdown's marks in a text are escaped, and those that begin a block
+      // at the start of a line.
+      {"locales/fr.txt", 0, 0,
+       "`title`\n\n- **en**: A \\*bold\\* \\`title\\`\n- **de**: *lacks the key*\n"
+       "- **fr**: Titre \\&amp; plus  \n  \\- sous-titre  \n  \\===  \n    2024\\. an\n",
        "0:1-0:6"},
       {"locales/de.txt", 3, 4, stats, "3:1-3:11"},
       {"locales/de.txt", 4, 0, "", ""},  // a value line

@@ -15,9 +15,25 @@ namespace {
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (strchr("\\`*_[]<>|#", c) && c != '\0') out += '\\';
+    if (strchr("\\`*_[]<>|#&", c) && c != '\0') out += '\\';
     out += c;
   }
+  return out;
+}
+
+// A value line after the first, escaped: it starts a line of the item, so
+// a mark that would begin a list, a heading's underline or a code fence
+// there is escaped too.
+std::string escaped_line(const std::string& text) {
+  std::string out = escaped(text);
+  size_t at = out.find_first_not_of(" \t");
+  if (at == std::string::npos) return out;
+  size_t digits = at;
+  while (digits < out.size() && digits - at < 9 && out[digits] >= '0' && out[digits] <= '9') digits++;
+  if (digits > at && digits < out.size() && (out[digits] == '.' || out[digits] == ')'))
+    out.insert(digits, 1, '\\');
+  else if (strchr("-+=~", out[at]) && out[at] != '\0')
+    out.insert(at, 1, '\\');
   return out;
 }
 
@@ -35,7 +51,7 @@ std::string item(const std::string& language, const LocaleText* file, const std:
   if (entries.empty()) return line + "*lacks the key*\n";
   std::vector<std::string> values = file->values_of(*entries[0]);
   if (values.empty()) return line + "*has no value*\n";
-  for (size_t i = 0; i < values.size(); i++) line += (i ? "  \n  " : "") + escaped(values[i]);
+  for (size_t i = 0; i < values.size(); i++) line += i ? "  \n  " + escaped_line(values[i]) : escaped(values[i]);
   return line + "\n";
 }
 

@@ -133,8 +133,19 @@ void Session::disk_changed(const std::vector<std::string>& paths) {
       changes.everything = true;
       continue;
     }
-    if (server_.documents().find_path(path)) continue;  // the editor's text stands for it
     const ProjectFile kind = project_file_kind(path);
+    if (server_.documents().find_path(path)) {
+      // The editor's text stands for it; but a file the editor has just
+      // saved for the first time joins the walk or the listing, its
+      // findings then from that text.
+      if (kind == ProjectFile::kSource && model_ && !model_->source(path)) {
+        changes.rewalk = true;
+        changes.sources.insert(path);
+      } else if (kind == ProjectFile::kTranslation && model_ && !model_->translations().count(path)) {
+        changes.translations.insert(path);
+      }
+      continue;
+    }
     if (kind == ProjectFile::kSource) changes.rewalk = true;  // it may be new, or gone
     if (kind != ProjectFile::kOther) {
       changes.merge(changes_of(path));
