@@ -186,6 +186,18 @@ TEST_F(CheckTest, BytesThatAreNotUtf8) {
   EXPECT_EQ("locale call missing English key [k\xef\xbf\xbd\xc3\xa9].", result["message"]["text"]);
 }
 
+TEST_F(CheckTest, JsonLinesHoldNoUnicodeLineBreaks) {
+  // U+0085, U+2028 and U+2029 split a line for Python's splitlines and
+  // others: escaped in JSON, each finding stays one line for every reader.
+  Write("src/a\xe2\x80\xa9.c", "GetLocaleText(\"k\xc2\x85\xe2\x80\xa8\");\n");
+  EXPECT_RUN(RunCompanion({"check", "--format=json"}),
+             R"({"rule":"missing-english-key","severity":"error","path":"src/a\u2029.c",)"
+             R"("line":1,"column":16,"key":"k\u0085\u2028",)"
+             R"("message":"locale call missing English key [k\u0085\u2028]"})"
+             "\n",
+             "", 1);
+}
+
 TEST_F(CheckTest, SarifColumnsCountUtf16CodeUnits) {
   // Before the key: "é" (2 bytes, 1 unit), an emoji (4 bytes, 2 units), a
   // byte that is not UTF-8 (1 unit); gnu and JSON keep the byte column.

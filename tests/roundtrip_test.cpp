@@ -357,6 +357,38 @@ TEST_F(RoundTripTest, OutdatedTranslationsGoOutForReview) {
   }
 }
 
+// The English an outdated translation was made from comes from the history
+// as it was, where it may hold what no exported file can: such bytes show as
+// U+FFFD, and every file still loads in gettext, libxml2 and import.
+TEST_F(RoundTripTest, OutdatedFromEnglishThatCannotBeExported) {
+  if (!Have("msgfmt") || !Have("xmllint")) GTEST_SKIP() << "needs gettext and xmllint";
+  Write("src/a.c", "GetLocaleText(\"a\");\n");
+  Write("locales/en.txt", "[a]\nOld\x01\tone \xff\n");
+  Write("locales/de.txt", "[a]\nAlt\n");
+  repo_->Commit("Start");
+  Write("locales/en.txt", "[a]\nNew\n");
+  repo_->Commit("New English");
+  const std::string shown = "Old\xef\xbf\xbd\tone \xef\xbf\xbd";
+  const std::vector<std::tuple<std::string, std::string, std::string>> formats = {
+      {"po", "de.po", "#, fuzzy\n#| msgid \"" + Replace(shown, "\t", "\\t") + "\"\nmsgctxt \"a\"\n"},
+      {"xliff", "de.xlf", "English text: " + shown + "</note>\n"},
+      {"xliff2", "de.xlf", "English text: " + shown + "</note>\n"}};
+  for (const auto& [format, file, marked] : formats) {
+    SCOPED_TRACE(format);
+    EXPECT_RUN(Export({"--format=" + format, "de"}), "",
+               "out/" + file + ": 0 of 1 messages translated, 1 outdated\n" +
+                   (format == "po" ? "out/locale_keys.pot: 1 messages\n" : ""),
+               0);
+    EXPECT_NE(std::string::npos, ReadFile(Path("out/" + file)).find(marked));
+    int status;
+    const std::string check = format == "po" ? "msgfmt --check -o /dev/null " : "xmllint --noout ";
+    EXPECT_EQ("", Shell(root_, check + "out/" + file + " 2>&1", &status));
+    EXPECT_EQ(0, status);
+    EXPECT_RUN(Import({"out/" + file}), "",
+               "out/" + file + ": 1 fuzzy text skipped (--include-fuzzy imports them)\n", 0);
+  }
+}
+
 TEST_F(RoundTripTest, NewLanguageListedInTheIndex) {
   CopyExample();
   ASSERT_EQ(0, Export({"--format=xliff2", "de"}).status);

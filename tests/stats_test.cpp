@@ -325,7 +325,9 @@ TEST_F(StatsTest, EnglishThatCannotBeLoaded) {
 }
 
 TEST_F(StatsTest, PageEscapesEverythingAndLoadsNothing) {
-  Write("locales/en.txt", "[<script>alert(1)</script>]\nx\n[a&b \"q\" 'r']\ny\n[k\xff]\nz\n");
+  Write("locales/en.txt",
+        "[<script>alert(1)</script>]\nx\n[a&b \"q\" 'r']\ny\n[k\xff]\nz\n"
+        "[c0\x1b c1\xc2\x85 del\x7f nbsp\xc2\xa0]\nw\n");
   Write("locales/x\xfe<i>.txt", "[a&b \"q\" 'r']\ny\n[<b>old]\nx\n");
   RunResult r = RunCompanion({"stats", "--format=html"});
   ASSERT_EQ(0, r.status);
@@ -333,6 +335,10 @@ TEST_F(StatsTest, PageEscapesEverythingAndLoadsNothing) {
   EXPECT_EQ(std::string::npos, page.find("<script"));
   EXPECT_NE(std::string::npos, page.find("<li>&lt;script&gt;alert(1)&lt;/script&gt;</li>"));
   EXPECT_NE(std::string::npos, page.find("<li>k\xef\xbf\xbd</li>"));
+  // Control characters HTML does not allow show as U+FFFD too; a no-break
+  // space (the code point after the C1 controls) is kept.
+  EXPECT_NE(std::string::npos, page.find("<li>c0\xef\xbf\xbd c1\xef\xbf\xbd del\xef\xbf\xbd "
+                                         "nbsp\xc2\xa0</li>"));
   EXPECT_NE(std::string::npos, page.find(">x\xef\xbf\xbd&lt;i&gt;</td>"));
   EXPECT_NE(std::string::npos, page.find("<li>&lt;b&gt;old</li>"));
   // Translated with English's own text: listed as not yet translated.

@@ -56,6 +56,23 @@ std::string unexportable(std::string_view text) {
   return "";
 }
 
+std::string exportable_shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t n = utf8_sequence_length(text, i);
+    unsigned char ch = (unsigned char)text[i];
+    if (n == 0 || (n == 1 && ((ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') || ch == 0x7f))) {
+      out += "\xef\xbf\xbd";
+      i++;
+      continue;
+    }
+    out.append(text.data() + i, n);
+    i += n;
+  }
+  return out;
+}
+
 std::vector<SourceMessage> source_messages(const LocaleDocument& english, const CallSites& sites,
                                            std::vector<std::string>* warnings) {
   return source_messages(english, sites, sites.format_keys, warnings);

@@ -61,6 +61,11 @@ struct TargetCatalog {
 // returns inside a line can.
 std::string unexportable(std::string_view text);
 
+// `text` as an exported file can hold it: each byte that is not UTF-8, and
+// each control character unexportable() names, shown as U+FFFD. For texts
+// that are only shown (the English an outdated translation was made from).
+std::string exportable_shown(std::string_view text);
+
 // The English messages: one per key of `english`, from its first entry, in
 // English order. An entry whose key or text cannot be exported is left out,
 // with a warning ("locales/en.txt:3: warning: ...") added to `warnings`.

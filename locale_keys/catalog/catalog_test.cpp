@@ -30,6 +30,12 @@ std::vector<std::string> Strings(const std::vector<std::string_view>& views) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
+TEST(CatalogTest, WhatCannotBeExportedIsShownAsReplacement) {
+  EXPECT_EQ("caf\xc3\xa9\ttab\rcr\nline", exportable_shown("caf\xc3\xa9\ttab\rcr\nline"));
+  EXPECT_EQ("a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd" "c\xef\xbf\xbd\xef\xbf\xbd\xc2\x85",
+            exportable_shown(std::string("a\x01" "b\xc0\xaf" "c\x7f\0\xc2\x85", 10)));
+}
+
 TEST(CatalogTest, WhatCannotBeExported) {
   EXPECT_EQ("", unexportable("caf\xc3\xa9\ttab\rcr\nline"));
   EXPECT_EQ("is not valid UTF-8", unexportable("caf\xe9"));

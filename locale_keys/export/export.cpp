@@ -108,13 +108,16 @@ const size_t kFilesInFlight = 64;
 
 // Marks the targets of `catalog` that the history finds outdated
 // (`outdated`, the translation's entries), where they were exported: each
-// with the English text it was made from.
+// with the English text it was made from (which the history gives as it
+// was: shown as the file can hold it).
 void mark_outdated(const std::vector<OutdatedEntry>& outdated, const CatalogSource& source,
                    TargetCatalog* catalog) {
   for (const auto& [key, entry] : outdated_by_key(outdated)) {
     long at = source.message_of(key);
-    if (at >= 0 && !catalog->targets[(size_t)at].empty())
-      catalog->outdated.emplace((size_t)at, entry->translated_from);
+    if (at < 0 || catalog->targets[(size_t)at].empty()) continue;
+    std::optional<std::string> from = entry->translated_from;
+    if (from) from = exportable_shown(*from);
+    catalog->outdated.emplace((size_t)at, std::move(from));
   }
 }
 

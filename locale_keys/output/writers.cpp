@@ -1,5 +1,7 @@
 #include "output/writers.h"
 
+#include <string.h>
+
 #include <nlohmann/json.hpp>
 
 #include "output/sarif.h"
@@ -50,7 +52,18 @@ std::string json_line(const Finding& f) {
   if (f.suggestion) j["suggestion"] = *f.suggestion;
   for (const auto& [name, value] : f.fields)
     j[name] = value ? ordered_json(*value) : ordered_json(nullptr);
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // U+0085, U+2028 and U+2029 end a line for some readers (Python's
+  // splitlines, for one): escaped, so that a line is a finding for all.
+  // The dump is UTF-8, where their bytes mean nothing else.
+  static const char* const kBreaks[][2] = {
+      {"\xc2\x85", "\\u0085"}, {"\xe2\x80\xa8", "\\u2028"}, {"\xe2\x80\xa9", "\\u2029"}};
+  for (const auto& [bytes, escaped] : kBreaks) {
+    const size_t n = strlen(bytes);
+    for (size_t at = 0; (at = line.find(bytes, at)) != std::string::npos; at += strlen(escaped))
+      line.replace(at, n, escaped);
+  }
+  return line;
 }
 
 std::string path_uri(const std::string& path) {

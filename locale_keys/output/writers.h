@@ -59,7 +59,8 @@ std::string gnu_line(const Finding& f);
 
 // One located finding as a JSON object on one line, without its newline:
 // the file's line and byte column, and a null line for a finding about a
-// whole file. Bytes that are not UTF-8 become U+FFFD.
+// whole file. Bytes that are not UTF-8 become U+FFFD; U+0085, U+2028 and
+// U+2029 are escaped.
 std::string json_line(const Finding& f);
 
 // `path` as a relative URI reference: every byte but unreserved ones and

@@ -11,8 +11,9 @@ namespace locale_keys {
 
 namespace {
 
-// `text` with every byte that is not part of valid UTF-8 replaced by U+FFFD,
-// then escaped for HTML text and attribute values.
+// `text` with every byte that is not part of valid UTF-8, and every control
+// character HTML does not allow (all but tab and newline: C0, DEL, C1),
+// replaced by U+FFFD, then escaped for HTML text and attribute values.
 std::string html(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -31,8 +32,11 @@ std::string html(const std::string& text) {
       case '\'': out += "&#39;"; break;
       case '\0': out += "\xef\xbf\xbd"; break;
       default:
-        if (ch < 0x20 && ch != '\t' && ch != '\n') out += "\xef\xbf\xbd";
-        else out.append(text, i, len);
+        if ((ch < 0x20 && ch != '\t' && ch != '\n') || ch == 0x7f ||
+            (ch == 0xc2 && (unsigned char)text[i + 1] < 0xa0))
+          out += "\xef\xbf\xbd";
+        else
+          out.append(text, i, len);
     }
     i += len;
   }

@@ -15,10 +15,12 @@ bool is_alnum(char ch) {
 
 std::string attr(const std::string& text) { return xml_escaped(text, true); }
 
-// The path and line of a "path:line" reference.
+// The path and line of a "path:line" reference. The path is shown as it
+// is (but for bytes XML cannot hold): the marks that a PO `#:` line puts
+// around a path with a space are no part of the name.
 std::pair<std::string, std::string> split_reference(const std::string& ref) {
   size_t colon = ref.rfind(':');
-  return {reference_path(ref.substr(0, colon)), ref.substr(colon + 1)};
+  return {shown_utf8(ref.substr(0, colon)), ref.substr(colon + 1)};
 }
 
 std::string unit_head_12(const SourceMessage& m) {

@@ -81,6 +81,27 @@ TEST(XliffWriterTest, OutdatedTargetsNeedReview) {
       << v20;
 }
 
+TEST(XliffWriterTest, LocationsNameTheFileAsItIs) {
+  // A PO reference encloses a path with a space in U+2068 ... U+2069; a
+  // location in XLIFF is the path itself, its colon and space included.
+  const std::vector<SourceMessage> messages = {
+      {"k", "K", {"src/my dir/x:1.c:20", "src/b\xff.c:4"}, FormatFlag::kNone}};
+  const TargetCatalog catalog{"de", "locales/de.txt", {"X"}, {}, {}, {}};
+  const std::string v12 = XliffWriter(messages, XliffVersion::k12).write(catalog);
+  EXPECT_NE(std::string::npos,
+            v12.find("<context context-type=\"sourcefile\">src/my dir/x:1.c</context>"
+                     "<context context-type=\"linenumber\">20</context>"))
+      << v12;
+  EXPECT_NE(std::string::npos,
+            v12.find("<context context-type=\"sourcefile\">src/b\xef\xbf\xbd.c</context>"))
+      << v12;
+  const std::string v20 = XliffWriter(messages, XliffVersion::k20).write(catalog);
+  EXPECT_NE(std::string::npos,
+            v20.find("        <note category=\"location\">src/my dir/x:1.c:20</note>\n"
+                     "        <note category=\"location\">src/b\xef\xbf\xbd.c:4</note>\n"))
+      << v20;
+}
+
 TEST(XliffWriterTest, IdsAndLanguageTags) {
   EXPECT_EQ("menu_start-2", unit_id("menu_start-2"));
   EXPECT_EQ("a.2Eb.3Ac.C3.A9", unit_id("a.b:c\xc3\xa9"));
