@@ -198,6 +198,16 @@ TEST_F(CheckTest, JsonLinesHoldNoUnicodeLineBreaks) {
              "", 1);
 }
 
+TEST_F(CheckTest, GnuLinesHoldNoLineBreakOfAPath) {
+  // A file named with a newline would make two lines of one finding, and a
+  // crafted name an entry of its own in an editor's error list.
+  Write("src/a\nlocales/en.txt:1:1: error: x\rb.c", "GetLocaleText(\"nl\");\n");
+  EXPECT_RUN(RunCompanion({"check", "--format=gnu"}),
+             "src/a\\nlocales/en.txt:1:1: error: x\\rb.c:1:16: error: locale call missing English key "
+             "[nl] [missing-english-key]\n",
+             "", 1);
+}
+
 TEST_F(CheckTest, SarifColumnsCountUtf16CodeUnits) {
   // Before the key: "é" (2 bytes, 1 unit), an emoji (4 bytes, 2 units), a
   // byte that is not UTF-8 (1 unit); gnu and JSON keep the byte column.

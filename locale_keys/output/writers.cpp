@@ -32,7 +32,11 @@ std::optional<Format> parse_format(const std::string& name) {
 }
 
 std::string gnu_line(const Finding& f) {
-  std::string line = f.path;
+  // A newline or carriage return in a path (a file may be named so) is
+  // written as \n or \r: a line is one finding for an editor, and a name
+  // cannot make it read a second one.
+  std::string line;
+  for (char c : f.path) line += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
   if (f.file_line > 0) {
     line += ":" + std::to_string(f.file_line);
     if (f.file_column > 0) line += ":" + std::to_string(f.file_column);

@@ -55,6 +55,7 @@ std::unique_ptr<FindingWriter> make_writer(Format format, const ToolInfo& tool, 
 // One located finding as a GCC-style line, without its newline:
 // "path:line:column: severity: message [rule]" with the file's line and
 // byte column; the line and column parts are left out where it has none.
+// A newline or carriage return in the path is written as \n or \r.
 std::string gnu_line(const Finding& f);
 
 // One located finding as a JSON object on one line, without its newline:
