@@ -263,4 +263,20 @@ TEST_F(HostileTest, BigTreeOnWorkersAsOnOneThread) {
     EXPECT_RUN(RunToolUnder({"taskset", "-c", "0"}, root_), "", expected + Verdict(Lines(expected)), 1);
 }
 
+TEST_F(HostileTest, FewDescriptorsAllowedGiveTheSameOutput) {
+  // Under a limit of open files that one thread can live with but a walk
+  // with workers beside it could not (each worker holds a file of its own),
+  // every run prints what an unlimited run prints: no file that can be read
+  // counts as one that cannot, whichever thread came to it first.
+  Write("locales/en.txt", "[k1]\nv\n");
+  for (int i = 1; i <= 100; i++) Write("locales/t" + std::to_string(i) + ".txt", "[k1]\nv\n");
+  for (int i = 1; i <= 300; i++)
+    Write("src/a/b/c/f" + std::to_string(i) + ".c",
+          "GetLocaleText(\"k1\"); GetLocaleText(\"zz" + std::to_string(i) + "\");\n");
+  const RunResult unlimited = Run();
+  ASSERT_EQ(301, Lines(unlimited.err));
+  for (int run = 0; run < 3; run++)
+    EXPECT_RUN(RunToolUnder({"sh", "-c", "ulimit -n 12 && exec \"$0\""}, root_), "", unlimited.err, 1);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "checks/translation_check.h"
 #include "locale_data/locale_loader.h"
@@ -213,6 +215,23 @@ void report_done_jobs(scan_pool* pool, int all) {
   }
 }
 
+// Whether the process may open enough descriptors for `workers` workers
+// beside the walk: one listing open per level of depth (a joined path fits
+// 511 bytes, so at most 256 levels), the file the walk's thread reads, one
+// file a worker, and a margin, above the lowest descriptor free now. With
+// fewer, a worker's open could fail for want of a descriptor the walk
+// holds, and a readable file would count as one that cannot be opened; on
+// one thread the files are opened one at a time, as the run is defined.
+int descriptors_for_workers(int workers) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1;
+  const int lowest = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lowest < 0) return 0;
+  close(lowest);
+  const rlim_t needed = (rlim_t)lowest + 256 + 1 + (rlim_t)workers + 16;
+  return limit.rlim_cur >= needed;
+}
+
 void start_workers(scan_pool* pool) {
   int wanted = pool->configured_workers;
   // The walk's thread scans too: the tool starts one worker fewer than the
@@ -220,6 +239,7 @@ void start_workers(scan_pool* pool) {
   if (wanted < 0) wanted = scan_pool_default_workers() - 1;
   if (wanted < 0) wanted = 0;
   if (wanted > kMaxScanWorkers) wanted = kMaxScanWorkers;
+  if (wanted > 0 && !descriptors_for_workers(wanted)) wanted = 0;
   pool->queued.store(0);
   pool->ticket.store(0);
   pool->reported = 0;
