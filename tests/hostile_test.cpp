@@ -275,8 +275,14 @@ TEST_F(HostileTest, FewDescriptorsAllowedGiveTheSameOutput) {
           "GetLocaleText(\"k1\"); GetLocaleText(\"zz" + std::to_string(i) + "\");\n");
   const RunResult unlimited = Run();
   ASSERT_EQ(301, Lines(unlimited.err));
+  // The limit: 8 numbers left free below it (beside whatever descriptors
+  // the runner passes on), for the walk's four listings, one file, and 3
+  // more.
+  const std::string limited =
+      "free=0; n=0; while [ $free -lt 8 ]; do [ -e /proc/$$/fd/$n ] || free=$((free + 1)); "
+      "n=$((n + 1)); done; ulimit -n $n && exec \"$0\"";
   for (int run = 0; run < 3; run++)
-    EXPECT_RUN(RunToolUnder({"sh", "-c", "ulimit -n 12 && exec \"$0\""}, root_), "", unlimited.err, 1);
+    EXPECT_RUN(RunToolUnder({"sh", "-c", limited}, root_), "", unlimited.err, 1);
 }
 
 }  // namespace
