@@ -326,7 +326,13 @@ RunResult RunHeld(const std::string& root, const std::vector<std::string>& args,
                   const std::function<void()>& meanwhile) {
   const std::string log_dir = MakeTempDir();
   const std::string log = log_dir + "/strace.log";
-  std::vector<std::string> wrapper = {"strace", "-f", "-o", log, "-e", "trace=" + calls, "-e",
+  // A sanitizer build's leak check cannot run under strace (it needs
+  // ptrace itself): it is left out of these runs.
+  const char* asan = getenv("ASAN_OPTIONS");
+  const std::string no_leak_check =
+      "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+  std::vector<std::string> wrapper = {"env", no_leak_check, "strace", "-f", "-o", log, "-e",
+                                      "trace=" + calls, "-e",
                                       "inject=" + calls + ":delay_enter=1000000:when=1"};
   if (!path.empty()) wrapper.insert(wrapper.end(), {"-P", path});
   std::thread other([&] {
