@@ -1,8 +1,10 @@
 #include "lsp/rename.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "edit/placement.h"
@@ -65,6 +67,30 @@ std::vector<std::string> source_paths(const Requests& requests, const std::strin
   return paths;
 }
 
+// `paths` with one name for each file: a file with two names (a
+// translation linked to another, a source linked to another) would get the
+// same edits once under each, and a client that opens both names as one
+// buffer, as Neovim does, applies them twice ("[a]" renamed to "alpha"
+// became "[alphalpha]"). The name open in the editor is kept, else the first.
+std::vector<std::string> one_name_per_file(const Requests& requests,
+                                           const std::vector<std::string>& paths) {
+  std::vector<std::string> kept;
+  std::map<std::pair<dev_t, ino_t>, size_t> at;  // a file's index in `kept`
+  for (const std::string& path : paths) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      kept.push_back(path);
+      continue;
+    }
+    const auto [it, added] = at.emplace(std::make_pair(st.st_dev, st.st_ino), kept.size());
+    if (added)
+      kept.push_back(path);
+    else if (requests.documents().find_path(path) && !requests.documents().find_path(kept[it->second]))
+      kept[it->second] = path;
+  }
+  return kept;
+}
+
 [[noreturn]] void refuse(const std::string& why) {
   throw RpcError(error_code::kRequestFailed, why);
 }
@@ -89,7 +115,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
 
   const PositionEncoding encoding = requests.encoding();
   WorkspaceEdit edit(document_changes);
-  for (const std::string& path : source_paths(requests, key->key)) {
+  for (const std::string& path : one_name_per_file(requests, source_paths(requests, key->key))) {
     std::optional<FileText> file = requests.file(path);
     if (!file) continue;
     std::vector<TextEdit> edits;
@@ -99,7 +125,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
   }
   std::vector<std::string> locale_files = translation_paths(requests);
   locale_files.insert(locale_files.begin(), kEnglishPath);
-  for (const std::string& path : locale_files) {
+  for (const std::string& path : one_name_per_file(requests, locale_files)) {
     std::optional<FileText> file = requests.file(path);
     if (!file) continue;
     std::vector<TextEdit> edits;

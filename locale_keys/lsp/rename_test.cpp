@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lsp/jsonrpc.h"
 #include "lsp_workspace.h"
@@ -95,6 +96,33 @@ TEST_F(RenameTest, OpenDocumentsAreEditedAsTheEditorHasThem) {
             Apply(edit));
   // Nothing was written.
   EXPECT_EQ("GetLocaleText(\"menu_quit\");\n", ReadFile(Path("src/other.c")));
+}
+
+TEST_F(RenameTest, AFileOfTwoNamesIsEditedOnce) {
+  // Two names of one translation and of one source, both read by the test:
+  // a client that opens them as one buffer would apply each edit twice.
+  Symlink("de.txt", "locales/de_AT.txt");
+  Symlink("other.c", "src/same.c");
+  Check();
+  json edit = Rename("locales/en.txt", 3, 2, "quit");
+  // The source by the name the walk comes to first.
+  std::vector<std::string> uris;
+  for (const json& change : edit["documentChanges"]) uris.push_back(change["textDocument"]["uri"]);
+  ASSERT_EQ(4u, uris.size());
+  EXPECT_TRUE(uris[0] == Uri("src/other.c") || uris[0] == Uri("src/same.c")) << uris[0];
+  EXPECT_EQ((std::vector<std::string>{Uri("locales/en.txt"), Uri("locales/de.txt"), Uri("locales/fr.txt")}),
+            std::vector<std::string>(uris.begin() + 1, uris.end()));
+  // The name open in the editor, with its unsaved text, is the one edited.
+  Open("locales/de_AT.txt", "[menu_quit]\nBeenden!\n", 3);
+  Open("src/same.c", "\nGetLocaleText(\"menu_quit\");\n", 5);
+  Check();
+  edit = Rename("locales/en.txt", 3, 2, "quit");
+  EXPECT_EQ((Texts{{"src/same.c", "\nGetLocaleText(\"quit\");\n"},
+                   {"locales/en.txt", "[menu_start]\nStart\n\n[quit]\nQuit\n"},
+                   {"locales/de_AT.txt", "[quit]\nBeenden!\n"},
+                   {"locales/fr.txt", "[quit]\nQuitter\n"}}),
+            Apply(edit));
+  EXPECT_EQ(4u, edit["documentChanges"].size());
 }
 
 TEST_F(RenameTest, InvalidAndTakenNamesAreRefused) {
