@@ -16,7 +16,11 @@ std::string new_key_problem(const std::string& key) {
                     {'"', "a key cannot hold a double quote, which ends its literal in a call"},
                     {'\n', "a key cannot hold a line break"},
                     {'\r', "a key cannot hold a line break"},
-                    {'\0', "a key cannot hold a NUL byte"}};
+                    {'\0', "a key cannot hold a NUL byte"},
+                    // The compiler reads "a\\b" as a\b and "a\nb" with a line
+                    // break, where the test and the loader read every byte as
+                    // it is: the call would never find the entry.
+                    {'\\', "a key cannot hold a backslash, which starts an escape in a C literal"}};
   for (const auto& f : kForbidden)
     if (key.find(f.ch) != std::string::npos) return f.why;
   return "";

@@ -28,7 +28,8 @@ int insert_missing_entries(const std::vector<std::string>& english_keys,
 // Why `key` cannot be the key of a new entry and of a call's literal
 // ("" when it can): it is empty, longer than the test's keys
 // (kMaxKeyBytes), or holds "]" (which ends a header), a double quote
-// (which ends a literal), a line break or a NUL byte.
+// (which ends a literal), a line break, a NUL byte or a backslash (which
+// the compiler reads as an escape, the test and the loader as itself).
 std::string new_key_problem(const std::string& key);
 
 // The line ending a file uses: that of its first line, LF if it has none.

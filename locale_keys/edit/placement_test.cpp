@@ -23,6 +23,7 @@ TEST(PlacementTest, NewKeysMustBeWholeHeadersAndLiterals) {
       {"a\nb", "a key cannot hold a line break"},
       {"a\rb", "a key cannot hold a line break"},
       {std::string("a\0b", 3), "a key cannot hold a NUL byte"},
+      {"a\\nb", "a key cannot hold a backslash, which starts an escape in a C literal"},
   };
   for (const auto& row : rows) EXPECT_EQ(row.problem, new_key_problem(row.key)) << row.key;
 }

@@ -103,9 +103,10 @@ TEST_F(CodeActionsTest, TheNewEnglishEntryGoesWhereFixWouldPutAKeyThatComesLast)
 TEST_F(CodeActionsTest, KeysThatCannotBeHeadersGetNoEntry) {
   Write("locales/en.txt", kMenuEnglish);
   Write("src/main.c", std::string("GetLocaleText(\"a]b\"); GetLocaleText(\"") +
-                          std::string(130, 'k') + "\"); GetLocaleText(\"bad\xff\");\n");
+                          std::string(130, 'k') + "\"); GetLocaleText(\"bad\xff\");"
+                          " GetLocaleText(\"a\\\\b\");\n");
   Check();
-  EXPECT_EQ(json::array(), Actions("src/main.c", 0, 0, 200));
+  EXPECT_EQ(json::array(), Actions("src/main.c", 0, 0, 300));
 }
 
 TEST_F(CodeActionsTest, ActionsUseTheEditorsTextAndVersionAndNameTheClientsDiagnostics) {

@@ -138,6 +138,7 @@ TEST_F(RenameTest, InvalidAndTakenNamesAreRefused) {
       {"a]b", failed + "a key cannot hold \"]\", which ends its header"},
       {"a\"b", failed + "a key cannot hold a double quote, which ends its literal in a call"},
       {"a\nb", failed + "a key cannot hold a line break"},
+      {"a\\nb", failed + "a key cannot hold a backslash, which starts an escape in a C literal"},
       {"menu_quit", failed + "[menu_quit] already exists in locales/en.txt"},
       {"menu_start", failed + "[menu_start] already exists in locales/en.txt"},
       {"old_one", failed + "[old_one] already exists in locales/fr.txt"},
