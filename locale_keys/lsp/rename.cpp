@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
+#include "document/locale_document.h"
 #include "edit/placement.h"
+#include "edit/write_safety.h"
 #include "locale_keys_core/key_set.h"
 #include "locale_keys_core/locale_format.h"
 #include "lsp/jsonrpc.h"
@@ -135,6 +137,16 @@ json rename_request(const Requests& requests, const json& params, bool document_
       if (header.key == name)
         refuse("cannot rename [" + key->key + "]: [" + name + "] already exists in " + path);
       if (header.key == key->key) edits.push_back({header.key_range, name});
+    }
+    if (!edits.empty()) {
+      // A longer or shorter key moves where the reader cuts a long line,
+      // and a header inside it would become text or text a header, as fix
+      // refuses for (a rename adds no key).
+      LocaleDocument doc;
+      doc.bytes = file->text;
+      parse_locale_document(doc.bytes, &doc);
+      const std::string why = content_refusal(doc, 0);
+      if (!why.empty()) refuse("cannot rename [" + key->key + "]: " + path + " " + why);
     }
     edit.add(*file, edits);
   }

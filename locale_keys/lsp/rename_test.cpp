@@ -154,6 +154,17 @@ TEST_F(RenameTest, InvalidAndTakenNamesAreRefused) {
   }
 }
 
+TEST_F(RenameTest, AFileWithAHeaderInsideALongerLineIsRefused) {
+  // The reader cuts the line after 511 bytes, where [menu_quit] starts; a
+  // longer [menu_start] would move the cut, and menu_quit's entry with it.
+  Write("locales/de.txt", "[menu_start]" + std::string(499, 'x') + "[menu_quit]\nBeenden\n");
+  Check();
+  EXPECT_EQ(std::to_string(error_code::kRequestFailed) +
+                " cannot rename [menu_start]: locales/de.txt has a header inside a longer line "
+                "(line 2), where an edit could split the line",
+            Refusal("src/main.c", 0, 26, "start"));
+}
+
 TEST_F(RenameTest, PrepareRenameGivesTheKeyAndItsRange) {
   Check(PositionEncoding::kUtf8);
   // In bytes, the emoji is four.
