@@ -1,7 +1,10 @@
 // End-to-end tests of the language server's requests through the tests'
-// own client: completion, hover, definition, references and document
-// symbols, on a small project, with exact answers.
+// own client: completion, hover, definition, references, document symbols
+// and a rename refused, on a small project, with exact answers.
 #include <gtest/gtest.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -251,6 +254,25 @@ TEST_F(LspFeaturesTest, ALocaleFilesSymbolsAreItsEntries) {
             symbols("locales/de.txt"));
   EXPECT_EQ(Lines{"null"}, symbols("src/main.c"));
   EXPECT_EQ(0, s.ShutDown());
+}
+
+TEST_F(LspFeaturesTest, ARenameThatCannotReadATranslationIsRefused) {
+  // Left out, fr.txt would keep [title] as a key English lacks, and its
+  // translation would be lost. The server runs as "nobody" when the suite
+  // runs as root, in a tree that is nobody's but for fr.txt's mode.
+  chmod(base_.c_str(), 0755);
+  if (geteuid() == 0)
+    nftw(root_.c_str(), [](const char* path, const struct stat*, int, FTW*) { return lchown(path, 65534, 65534); },
+         16, FTW_PHYS);
+  ASSERT_EQ(0, chmod(Path("locales/fr.txt").c_str(), 0));
+  LspSession s(root_, json::object(), {}, true);
+  s.WaitFor([&s] { return s.Diagnostics("src/main.c") != nullptr; });
+  json params = s.At("locales/en.txt", 7, 2);
+  params["newName"] = "heading";
+  std::string error;
+  EXPECT_EQ(json(), s.Call("textDocument/rename", params, &error));
+  EXPECT_EQ("cannot rename [title]: locales/fr.txt cannot be read", error);
+  chmod(Path("locales/fr.txt").c_str(), 0644);
 }
 
 }  // namespace

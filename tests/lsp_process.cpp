@@ -1,6 +1,7 @@
 #include "lsp_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,7 +12,8 @@
 #include "lsp_client.h"
 #include "test_util.h"
 
-LspProcess::LspProcess(const std::string& dir, const std::vector<std::string>& args) {
+LspProcess::LspProcess(const std::string& dir, const std::vector<std::string>& args,
+                       bool unprivileged) {
   int to[2], from[2];
   if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) abort();
   err_dir_ = MakeTempDir();
@@ -23,6 +25,9 @@ LspProcess::LspProcess(const std::string& dir, const std::vector<std::string>& a
     dup2(to[0], 0);
     dup2(from[1], 1);
     dup2(err, 2);
+    if (unprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
     std::vector<std::string> all = {"locale_keys", "lsp"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -65,8 +70,8 @@ int LspProcess::Wait(double timeout_seconds) {
 std::string LspProcess::Stderr() const { return ReadFile(err_dir_ + "/err"); }
 
 LspSession::LspSession(const std::string& root, const nlohmann::json& capabilities,
-                       const std::vector<std::string>& args)
-    : root_(root), process_(root, args) {
+                       const std::vector<std::string>& args, bool unprivileged)
+    : root_(root), process_(root, args, unprivileged) {
   Call("initialize", InitializeParams(capabilities, Uri("")));
   Notify("initialized", nlohmann::json::object());
 }

@@ -17,8 +17,11 @@
 // The built locale_keys running as a language server in a child process.
 class LspProcess {
  public:
-  // Starts `locale_keys lsp` with `args` after "lsp", in the directory `dir`.
-  LspProcess(const std::string& dir, const std::vector<std::string>& args = {});
+  // Starts `locale_keys lsp` with `args` after "lsp", in the directory `dir`;
+  // with `unprivileged`, a run as root drops to the user and group "nobody"
+  // (65534) first, so that file modes apply to it.
+  LspProcess(const std::string& dir, const std::vector<std::string>& args = {},
+             bool unprivileged = false);
   // Kills the server if it still runs.
   ~LspProcess();
   // The connection to it.
@@ -41,9 +44,10 @@ class LspProcess {
 class LspSession {
  public:
   // Starts the server (with `args` after "lsp") in `root` and initializes
-  // it with `capabilities`, `root` as the client's root.
+  // it with `capabilities`, `root` as the client's root; `unprivileged` as
+  // for LspProcess.
   LspSession(const std::string& root, const nlohmann::json& capabilities = nlohmann::json::object(),
-             const std::vector<std::string>& args = {});
+             const std::vector<std::string>& args = {}, bool unprivileged = false);
 
   // The result of the request `method` (a test failure and null on an
   // error answer, whose message then goes to *error when given).

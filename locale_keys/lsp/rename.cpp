@@ -97,6 +97,19 @@ std::vector<std::string> one_name_per_file(const Requests& requests,
   throw RpcError(error_code::kRequestFailed, why);
 }
 
+// The text of `path` to rename in, or nullopt where there is no such file
+// (gone since the check, a link to nothing). A file there that cannot be
+// read refuses the rename: left out, it would keep the old key, and a
+// translation's entry of it would be lost to a key English lacks.
+std::optional<FileText> file_to_rename_in(const Requests& requests, const std::string& key,
+                                          const std::string& path) {
+  std::optional<FileText> file = requests.file(path);
+  struct stat st;
+  if (!file && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    refuse("cannot rename [" + key + "]: " + path + " cannot be read");
+  return file;
+}
+
 }  // namespace
 
 json prepare_rename_request(const Requests& requests, const json& params) {
@@ -118,7 +131,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
   const PositionEncoding encoding = requests.encoding();
   WorkspaceEdit edit(document_changes);
   for (const std::string& path : one_name_per_file(requests, source_paths(requests, key->key))) {
-    std::optional<FileText> file = requests.file(path);
+    std::optional<FileText> file = file_to_rename_in(requests, key->key, path);
     if (!file) continue;
     std::vector<TextEdit> edits;
     for (const SourceCall& call : find_source_calls(file->text, encoding))
@@ -128,7 +141,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
   std::vector<std::string> locale_files = translation_paths(requests);
   locale_files.insert(locale_files.begin(), kEnglishPath);
   for (const std::string& path : one_name_per_file(requests, locale_files)) {
-    std::optional<FileText> file = requests.file(path);
+    std::optional<FileText> file = file_to_rename_in(requests, key->key, path);
     if (!file) continue;
     std::vector<TextEdit> edits;
     for (const HeaderAt& header : headers_of(file->text, encoding)) {

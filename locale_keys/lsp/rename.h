@@ -3,8 +3,9 @@
 // header and every translation's, made against the editor's text for open
 // documents and the disk's for the rest. Refused, with the reason, when the
 // new name is no valid key or English already has it (or a translation
-// does: it would then hold two entries of the new name), or a locale file
-// to change has a header inside a longer line, as fix refuses.
+// does: it would then hold two entries of the new name), a locale file
+// to change has a header inside a longer line, as fix refuses, or a file
+// to rename in cannot be read.
 #ifndef LOCALE_KEYS_LSP_RENAME_H_
 #define LOCALE_KEYS_LSP_RENAME_H_
 
