@@ -26,6 +26,12 @@ std::string content_refusal(const LocaleDocument& doc, int keys_after) {
   return "";
 }
 
+std::string outside_project(const std::string& path, const std::string& root) {
+  const std::string real = real_path(path);
+  const std::string below = root == "/" ? root : root + "/";
+  return real.empty() || real.compare(0, below.size(), below) == 0 ? "" : real;
+}
+
 WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFiles* planned,
                         bool* same_file) {
   *same_file = false;
@@ -43,9 +49,8 @@ WriteRefusal check_edit(EditTarget* target, const std::string& root, PlannedFile
   } else {
     // Reached through a linked directory (locales itself, say), the file
     // may lie anywhere: a project must not make its edits land elsewhere.
-    const std::string real = real_path(target->name);
-    if (!real.empty() && real.compare(0, below.size(), below) != 0)
-      return {"lies outside the project (" + real + ")"};
+    const std::string outside = outside_project(target->name, root);
+    if (!outside.empty()) return {"lies outside the project (" + outside + ")"};
   }
   struct stat st;
   if (stat(target->name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))

@@ -35,6 +35,11 @@ using PlannedFiles = std::set<std::pair<dev_t, ino_t>>;
 // The real path of `path` (links resolved), or "" when it has none.
 std::string real_path(const std::string& path);
 
+// The real path of `path` where it lies outside the project whose real
+// path is `root` (not below it: a path that merely starts alike is
+// outside), else "" (inside, or no such file).
+std::string outside_project(const std::string& path, const std::string& root);
+
 // Why the content of `doc` may not be edited into a file of `keys_after`
 // distinct keys ("" when it may): a header inside a longer line (an edit
 // could split the line), or more keys than the test holds. check_edit

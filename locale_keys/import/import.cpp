@@ -310,10 +310,9 @@ int run_import(const ProjectView& view, const ImportOptions& options, FileReads*
     // A new file needs a locales directory it can be made in; any other is
     // checked as fix checks the files it changes.
     if (!t.exists) {
-      const std::string real = real_path(kLocalesDir);
-      const std::string below = root == "/" ? root : root + "/";
-      if (!real.empty() && real.compare(0, below.size(), below) != 0)
-        refusals.push_back(std::string(kLocalesDir) + " lies outside the project (" + real + ")");
+      const std::string outside = outside_project(kLocalesDir, root);
+      if (!outside.empty())
+        refusals.push_back(std::string(kLocalesDir) + " lies outside the project (" + outside + ")");
       else if (access(kLocalesDir, W_OK | X_OK) != 0)
         refusals.push_back(std::string(kLocalesDir) + " is not writable");
       continue;

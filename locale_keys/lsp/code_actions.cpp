@@ -144,7 +144,7 @@ void source_fixes(const Requests& requests, const FileText& file, const Range& r
     const bool whole = call.key_end - call.key_begin == call.key.size();
     if (english.file && whole && new_key_problem(call.key).empty() && is_utf8(call.key) &&
         content_refusal(english.doc, (int)english.keys.size() + 1).empty() &&
-        offered.insert(call.key).second) {
+        outside_project(kEnglishPath, real_path(".")).empty() && offered.insert(call.key).second) {
       WorkspaceEdit edit(document_changes);
       edit.add(*english.file, text_edits(english.file->text, add_to_english(english, call.key),
                                          requests.encoding()));
@@ -172,6 +172,9 @@ void translation_fix(const Requests& requests, const FileText& file, const json&
   add.add_missing = true;
   const FilePlan plan = plan_translation(translation, english.doc, english.keys, {}, add);
   if (plan.added == 0 || !content_refusal(translation, plan.keys_after).empty()) return;
+  // Nor where fix would refuse a file outside the project (a link, or a
+  // linked locales directory).
+  if (!outside_project(file.path, real_path(".")).empty()) return;
   const std::vector<TextEdit> edits = text_edits(file.text, plan.edits, requests.encoding());
   // A text that is not UTF-8 would arrive changed (the protocol's strings
   // are UTF-8): no edit rather than a wrong one.

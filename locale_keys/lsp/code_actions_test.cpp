@@ -200,6 +200,13 @@ TEST_F(CodeActionsTest, NoKeysAreAddedWhereFixWouldRefuse) {
     Check();
     EXPECT_EQ(json::array(), Actions("locales/de.txt", 0, 0, 0)) << c.english;
   }
+  // A translation that is a link to a file outside the project.
+  Write("locales/en.txt", "[a]\nA\n[b]\nB\n");
+  remove(Path("locales/de.txt").c_str());
+  WriteFile(base_ + "/outside.txt", "[a]\nAa\n");
+  Symlink(base_ + "/outside.txt", "locales/de.txt");
+  Check();
+  EXPECT_EQ(json::array(), Actions("locales/de.txt", 0, 0, 0));
 }
 
 TEST_F(CodeActionsTest, MalformedParamsAreInvalid) {

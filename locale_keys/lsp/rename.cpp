@@ -152,6 +152,12 @@ json rename_request(const Requests& requests, const json& params, bool document_
       if (header.key == key->key) edits.push_back({header.key_range, name});
     }
     if (!edits.empty()) {
+      // A locale file outside the project (a link, or a linked locales
+      // directory) is not edited, as fix and import refuse to.
+      const std::string outside = outside_project(path, real_path("."));
+      if (!outside.empty())
+        refuse("cannot rename [" + key->key + "]: " + path + " lies outside the project (" + outside +
+               ")");
       // A longer or shorter key moves where the reader cuts a long line,
       // and a header inside it would become text or text a header, as fix
       // refuses for (a rename adds no key).

@@ -165,6 +165,20 @@ TEST_F(RenameTest, AFileWithAHeaderInsideALongerLineIsRefused) {
             Refusal("src/main.c", 0, 26, "start"));
 }
 
+TEST_F(RenameTest, ALocaleFileOutsideTheProjectIsRefused) {
+  // A translation linked to a file elsewhere: fix and import refuse to
+  // change it, and so does a rename.
+  remove(Path("locales/fr.txt").c_str());
+  WriteFile(base_ + "/fr.txt", "[menu_quit]\nQuitter\n");
+  Symlink(base_ + "/fr.txt", "locales/fr.txt");
+  Check();
+  char real[4096];
+  EXPECT_EQ(std::to_string(error_code::kRequestFailed) +
+                " cannot rename [menu_quit]: locales/fr.txt lies outside the project (" +
+                realpath((base_ + "/fr.txt").c_str(), real) + ")",
+            Refusal("src/other.c", 0, 16, "quit"));
+}
+
 TEST_F(RenameTest, PrepareRenameGivesTheKeyAndItsRange) {
   Check(PositionEncoding::kUtf8);
   // In bytes, the emoji is four.
