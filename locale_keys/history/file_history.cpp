@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <iterator>
 #include <set>
 
 #include "locale_keys_core/locale_format.h"
@@ -146,6 +147,14 @@ bool FileHistory::open(std::string* why_not) {
     char id[128];
     while (fscanf(f, "%127s", id) == 1) boundaries_.insert(id);
     fclose(f);
+  }
+  // A clone as deep as the history lists its root commits too: nothing came
+  // before them. The commit object still names the parents the clone cut off.
+  for (auto it = boundaries_.begin(); it != boundaries_.end();) {
+    std::string object;
+    const bool root = blobs_.read(*it, &object, "commit") &&
+                      object.find("\nparent ") > object.find("\n\n");
+    it = root ? boundaries_.erase(it) : std::next(it);
   }
   if (run_git({"rev-parse", "-q", "--verify", "HEAD^{commit}"}).status != 0)
     return true;  // no commit yet

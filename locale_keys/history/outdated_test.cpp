@@ -226,11 +226,15 @@ TEST_F(HistoryTest, ShallowCloneTellsOnlyWhatItHolds) {
   int unknown = -1;
   EXPECT_EQ("", Judge("locales/de.txt", &unknown));
   EXPECT_EQ(2, unknown);
+  // Now the clone holds the first commit too, still listed as shallow; it
+  // has no parent, so nothing lies beyond it.
   RunGit(base_ + "/shallow", {"fetch", "-q", "--deepen", "1"});
-  EXPECT_EQ("farewell:3 " + change + " " + GitRepo::DateOf(3) +
+  EXPECT_EQ("greeting:1 " + change + " " + GitRepo::DateOf(3) +
+                " old \"Hello\" from \"Hello\" now \"Hello there\"\n"
+                "farewell:3 " + change + " " + GitRepo::DateOf(3) +
                 " old \"Goodbye\" from \"Goodbye\" now \"Bye\"\n",
             Judge("locales/de.txt", &unknown));
-  EXPECT_EQ(1, unknown);
+  EXPECT_EQ(0, unknown);
 }
 
 TEST_F(HistoryTest, NoCommitYet) {
