@@ -159,9 +159,10 @@ bool FileHistory::open(std::string* why_not) {
   if (run_git({"rev-parse", "-q", "--verify", "HEAD^{commit}"}).status != 0)
     return true;  // no commit yet
   // The locales directory, and the paths its files were renamed from, until
-  // no further ones turn up.
+  // no further ones turn up (each round adds paths not watched yet, so the
+  // rounds end).
   std::vector<std::string> paths = {prefix_ + kLocalesDir};
-  for (int round = 0; round < 4; round++) {
+  for (;;) {
     if (!read_log(paths, why_not)) return false;
     std::vector<std::string> sources = rename_sources(paths);
     if (sources.empty()) break;

@@ -213,6 +213,22 @@ TEST_F(HistoryTest, FilesMovedIntoLocalesAreFollowed) {
   EXPECT_EQ(GreetedAtLength(change, 2), Judge());
 }
 
+// However many places outside locales/ a file passed through on its way.
+TEST_F(HistoryTest, LongRenameChainsAreFollowed) {
+  repo_->Write("locales/en.txt", kTwoKeysEnglish);
+  repo_->Write("old0/de.txt", kGerman);
+  repo_->Commit("Start");
+  repo_->Write("locales/en.txt", "[greeting]\nHello there\n[farewell]\nGoodbye\n");
+  std::string change = repo_->Commit("Greet at length");
+  for (int hop = 1; hop <= 6; hop++) {
+    repo_->Git({"mv", "old" + std::to_string(hop - 1), "old" + std::to_string(hop)});
+    repo_->Commit("Move German on");
+  }
+  repo_->Git({"mv", "old6/de.txt", "locales/de.txt"});
+  repo_->Commit("Move German to locales");
+  EXPECT_EQ(GreetedAtLength(change, 2), Judge());
+}
+
 TEST_F(HistoryTest, ShallowCloneTellsOnlyWhatItHolds) {
   Start();
   repo_->Write("locales/de.txt", "[greeting]\nHallo\n[farewell]\nTschüss\n");
