@@ -290,6 +290,13 @@ FileHistory::Since FileHistory::commits_after_merge_base(
   ids->clear();
   GitOutput commit =
       run_git({"rev-parse", "-q", "--verify", "--end-of-options", ref + "^{commit}"});
+  if (commit.status != 0) {
+    // ":/text" takes the rest of the argument as its pattern: the object
+    // first, then the commit it leads to.
+    GitOutput object = run_git({"rev-parse", "-q", "--verify", "--end-of-options", ref});
+    if (object.status == 0)
+      commit = run_git({"rev-parse", "-q", "--verify", split(object.out, '\n')[0] + "^{commit}"});
+  }
   if (commit.status != 0) return Since::kNoCommit;
   if (commits_.empty()) return Since::kFound;  // no commit yet on this side
   GitOutput base = run_git({"merge-base", "HEAD", split(commit.out, '\n')[0]});

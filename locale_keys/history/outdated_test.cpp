@@ -291,6 +291,11 @@ TEST_F(HistoryTest, CommitsAfterTheMergeBase) {
   EXPECT_EQ(FileHistory::Since::kNoCommit,
             history.commits_after_merge_base("no-such-branch", &ids));
   EXPECT_EQ(FileHistory::Since::kNoCommit, history.commits_after_merge_base("--all", &ids));
+  // A commit named by its message, and objects that are no commit.
+  EXPECT_EQ(FileHistory::Since::kFound, history.commits_after_merge_base(":/One", &ids));
+  EXPECT_EQ((std::unordered_set<std::string>{merge}), ids);
+  EXPECT_EQ(FileHistory::Since::kNoCommit, history.commits_after_merge_base("HEAD:locales", &ids));
+  EXPECT_EQ(FileHistory::Since::kNoCommit, history.commits_after_merge_base(":/No such", &ids));
   RunGit(repo_->dir(), {"checkout", "-q", "--orphan", "unrelated"});
   repo_->Commit("Unrelated root");
   RunGit(repo_->dir(), {"checkout", "-q", "topic"});
