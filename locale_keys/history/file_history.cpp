@@ -17,6 +17,7 @@ const std::vector<std::string> kLogSettings = {
     "-c", "log.showRoot=true",  // a root commit lists its files as added
     "-c", "log.follow=false",   // one path given to log is not one file
     "-c", "diff.relative=false",
+    "-c", "log.showSignature=false",  // a signature's check is text before a commit's header
 };
 
 // Each commit's header in the log: "\x01<id>\x02<parents>\x02<date>".

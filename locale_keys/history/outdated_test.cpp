@@ -229,6 +229,32 @@ TEST_F(HistoryTest, LongRenameChainsAreFollowed) {
   EXPECT_EQ(GreetedAtLength(change, 2), Judge());
 }
 
+// A repository that asks log to check signatures gets their verdicts
+// printed into the log: no change may move to another commit for that.
+TEST_F(HistoryTest, SignatureChecksInTheLogAreNoCommits) {
+  if (system("command -v ssh-keygen >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ssh-keygen is not installed";
+  const std::string key = base_ + "/signing_key";
+  ASSERT_EQ(0, system(("ssh-keygen -q -t ed25519 -N '' -C t@t -f '" + key + "'").c_str()));
+  WriteFile(base_ + "/allowed_signers", "t@t " + ReadFile(key + ".pub"));
+  for (const std::vector<std::string>& setting :
+       std::vector<std::vector<std::string>>{{"gpg.format", "ssh"},
+                                             {"user.signingkey", key},
+                                             {"gpg.ssh.allowedSignersFile", base_ + "/allowed_signers"},
+                                             {"log.showSignature", "true"}})
+    repo_->Git({"config", setting[0], setting[1]});
+  Start();
+  repo_->Write("locales/de.txt", "[greeting]\nHallo du\n[farewell]\nAuf Wiedersehen\n");
+  repo_->Git({"config", "commit.gpgsign", "true"});
+  repo_->Commit("German greets a friend, signed");
+  repo_->Git({"config", "commit.gpgsign", "false"});
+  repo_->Write("locales/en.txt", "[greeting]\nHello there\n[farewell]\nGoodbye\n");
+  std::string change = repo_->Commit("Greet at length");
+  EXPECT_EQ("greeting:1 " + change + " " + GitRepo::DateOf(3) +
+                " old \"Hello\" from \"Hello\" now \"Hello there\"\n",
+            Judge());
+}
+
 TEST_F(HistoryTest, ShallowCloneTellsOnlyWhatItHolds) {
   Start();
   repo_->Write("locales/de.txt", "[greeting]\nHallo\n[farewell]\nTschüss\n");
