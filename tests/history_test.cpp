@@ -189,6 +189,21 @@ TEST_F(HistoryProject, ShallowCloneSaysOnceWhyItCannotTell) {
              "locales/de.txt:1: warning: " + Greeting() + " [outdated-translation]\n", "", 0);
 }
 
+// A clone as deep as the whole history (a CI checkout's fetch depth on a young
+// project) lists its root commit as shallow, yet nothing lies before it: the
+// same findings as the repository, and no note; --since works as there.
+TEST_F(HistoryProject, CloneAsDeepAsTheHistoryHoldsAllOfIt) {
+  const std::string line = "locales/de.txt:1: warning: " + Greeting() + " [outdated-translation]\n";
+  for (const char* depth : {"2", "50"}) {
+    SCOPED_TRACE(depth);
+    const std::string clone = base_ + "/clone" + depth;
+    RunGit(base_, {"clone", "-q", "--depth", depth, "file://" + root_, clone});
+    EXPECT_RUN(::RunCompanion(clone, {"lint"}), line, "", 0);
+    EXPECT_RUN(::RunCompanion(clone, {"lint", "--since", "HEAD~1"}), line, "", 0);
+    EXPECT_RUN(::RunCompanion(clone, {"lint", "--since", "HEAD"}), "", "", 0);
+  }
+}
+
 // Outside a git work tree: the rule is silent, and says why in text and gnu.
 class NoHistoryProject : public ProjectTree {};
 

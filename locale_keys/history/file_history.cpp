@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <iterator>
 #include <set>
 
 #include "locale_keys_core/locale_format.h"
@@ -16,6 +17,7 @@ const std::vector<std::string> kLogSettings = {
     "-c", "log.showRoot=true",  // a root commit lists its files as added
     "-c", "log.follow=false",   // one path given to log is not one file
     "-c", "diff.relative=false",
+    "-c", "log.showSignature=false",  // a signature's check is text before a commit's header
 };
 
 // Each commit's header in the log: "\x01<id>\x02<parents>\x02<date>".
@@ -147,12 +149,21 @@ bool FileHistory::open(std::string* why_not) {
     while (fscanf(f, "%127s", id) == 1) boundaries_.insert(id);
     fclose(f);
   }
+  // A clone as deep as the history lists its root commits too: nothing came
+  // before them. The commit object still names the parents the clone cut off.
+  for (auto it = boundaries_.begin(); it != boundaries_.end();) {
+    std::string object;
+    const bool root = blobs_.read(*it, &object, "commit") &&
+                      object.find("\nparent ") > object.find("\n\n");
+    it = root ? boundaries_.erase(it) : std::next(it);
+  }
   if (run_git({"rev-parse", "-q", "--verify", "HEAD^{commit}"}).status != 0)
     return true;  // no commit yet
   // The locales directory, and the paths its files were renamed from, until
-  // no further ones turn up.
+  // no further ones turn up (each round adds paths not watched yet, so the
+  // rounds end).
   std::vector<std::string> paths = {prefix_ + kLocalesDir};
-  for (int round = 0; round < 4; round++) {
+  for (;;) {
     if (!read_log(paths, why_not)) return false;
     std::vector<std::string> sources = rename_sources(paths);
     if (sources.empty()) break;
@@ -280,6 +291,13 @@ FileHistory::Since FileHistory::commits_after_merge_base(
   ids->clear();
   GitOutput commit =
       run_git({"rev-parse", "-q", "--verify", "--end-of-options", ref + "^{commit}"});
+  if (commit.status != 0) {
+    // ":/text" takes the rest of the argument as its pattern: the object
+    // first, then the commit it leads to.
+    GitOutput object = run_git({"rev-parse", "-q", "--verify", "--end-of-options", ref});
+    if (object.status == 0)
+      commit = run_git({"rev-parse", "-q", "--verify", split(object.out, '\n')[0] + "^{commit}"});
+  }
   if (commit.status != 0) return Since::kNoCommit;
   if (commits_.empty()) return Since::kFound;  // no commit yet on this side
   GitOutput base = run_git({"merge-base", "HEAD", split(commit.out, '\n')[0]});

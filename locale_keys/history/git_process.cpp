@@ -224,7 +224,7 @@ bool GitBlobReader::fill() {
   }
 }
 
-bool GitBlobReader::read(const std::string& id, std::string* content) {
+bool GitBlobReader::read(const std::string& id, std::string* content, const char* type) {
   content->clear();
   if (failed_ || (pid_ < 0 && !start())) {
     failed_ = true;
@@ -254,7 +254,7 @@ bool GitBlobReader::read(const std::string& id, std::string* content) {
   size_t type_at = header.find(' ');
   size_t size_at = type_at == std::string::npos ? type_at : header.find(' ', type_at + 1);
   if (size_at == std::string::npos) return false;  // missing: nothing follows
-  std::string type = header.substr(type_at + 1, size_at - type_at - 1);
+  const bool wanted = header.compare(type_at + 1, size_at - type_at - 1, type) == 0;
   // The content and its newline: what was read already, then the rest read
   // straight into place.
   const size_t size = strtoull(header.c_str() + size_at + 1, nullptr, 10);
@@ -272,7 +272,7 @@ bool GitBlobReader::read(const std::string& id, std::string* content) {
     }
     have += (size_t)n;
   }
-  if (type != "blob") return false;
+  if (!wanted) return false;
   object.resize(size);
   *content = std::move(object);
   return true;

@@ -49,10 +49,10 @@ class GitBlobReader {
   GitBlobReader& operator=(const GitBlobReader&) = delete;
   ~GitBlobReader();
 
-  // Reads the blob with the full hex id `id` into `content`. Returns false
-  // when it is missing, no blob, or git fails (and then for every later
-  // call).
-  bool read(const std::string& id, std::string* content);
+  // Reads the object of type `type` with the full hex id `id` into
+  // `content`. Returns false when it is missing, of another type, or git
+  // fails (and then for every later call).
+  bool read(const std::string& id, std::string* content, const char* type = "blob");
 
  private:
   bool start();

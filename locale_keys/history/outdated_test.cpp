@@ -213,6 +213,48 @@ TEST_F(HistoryTest, FilesMovedIntoLocalesAreFollowed) {
   EXPECT_EQ(GreetedAtLength(change, 2), Judge());
 }
 
+// However many places outside locales/ a file passed through on its way.
+TEST_F(HistoryTest, LongRenameChainsAreFollowed) {
+  repo_->Write("locales/en.txt", kTwoKeysEnglish);
+  repo_->Write("old0/de.txt", kGerman);
+  repo_->Commit("Start");
+  repo_->Write("locales/en.txt", "[greeting]\nHello there\n[farewell]\nGoodbye\n");
+  std::string change = repo_->Commit("Greet at length");
+  for (int hop = 1; hop <= 6; hop++) {
+    repo_->Git({"mv", "old" + std::to_string(hop - 1), "old" + std::to_string(hop)});
+    repo_->Commit("Move German on");
+  }
+  repo_->Git({"mv", "old6/de.txt", "locales/de.txt"});
+  repo_->Commit("Move German to locales");
+  EXPECT_EQ(GreetedAtLength(change, 2), Judge());
+}
+
+// A repository that asks log to check signatures gets their verdicts
+// printed into the log: no change may move to another commit for that.
+TEST_F(HistoryTest, SignatureChecksInTheLogAreNoCommits) {
+  if (system("command -v ssh-keygen >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ssh-keygen is not installed";
+  const std::string key = base_ + "/signing_key";
+  ASSERT_EQ(0, system(("ssh-keygen -q -t ed25519 -N '' -C t@t -f '" + key + "'").c_str()));
+  WriteFile(base_ + "/allowed_signers", "t@t " + ReadFile(key + ".pub"));
+  for (const std::vector<std::string>& setting :
+       std::vector<std::vector<std::string>>{{"gpg.format", "ssh"},
+                                             {"user.signingkey", key},
+                                             {"gpg.ssh.allowedSignersFile", base_ + "/allowed_signers"},
+                                             {"log.showSignature", "true"}})
+    repo_->Git({"config", setting[0], setting[1]});
+  Start();
+  repo_->Write("locales/de.txt", "[greeting]\nHallo du\n[farewell]\nAuf Wiedersehen\n");
+  repo_->Git({"config", "commit.gpgsign", "true"});
+  repo_->Commit("German greets a friend, signed");
+  repo_->Git({"config", "commit.gpgsign", "false"});
+  repo_->Write("locales/en.txt", "[greeting]\nHello there\n[farewell]\nGoodbye\n");
+  std::string change = repo_->Commit("Greet at length");
+  EXPECT_EQ("greeting:1 " + change + " " + GitRepo::DateOf(3) +
+                " old \"Hello\" from \"Hello\" now \"Hello there\"\n",
+            Judge());
+}
+
 TEST_F(HistoryTest, ShallowCloneTellsOnlyWhatItHolds) {
   Start();
   repo_->Write("locales/de.txt", "[greeting]\nHallo\n[farewell]\nTschüss\n");
@@ -226,11 +268,15 @@ TEST_F(HistoryTest, ShallowCloneTellsOnlyWhatItHolds) {
   int unknown = -1;
   EXPECT_EQ("", Judge("locales/de.txt", &unknown));
   EXPECT_EQ(2, unknown);
+  // Now the clone holds the first commit too, still listed as shallow; it
+  // has no parent, so nothing lies beyond it.
   RunGit(base_ + "/shallow", {"fetch", "-q", "--deepen", "1"});
-  EXPECT_EQ("farewell:3 " + change + " " + GitRepo::DateOf(3) +
+  EXPECT_EQ("greeting:1 " + change + " " + GitRepo::DateOf(3) +
+                " old \"Hello\" from \"Hello\" now \"Hello there\"\n"
+                "farewell:3 " + change + " " + GitRepo::DateOf(3) +
                 " old \"Goodbye\" from \"Goodbye\" now \"Bye\"\n",
             Judge("locales/de.txt", &unknown));
-  EXPECT_EQ(1, unknown);
+  EXPECT_EQ(0, unknown);
 }
 
 TEST_F(HistoryTest, NoCommitYet) {
@@ -271,6 +317,11 @@ TEST_F(HistoryTest, CommitsAfterTheMergeBase) {
   EXPECT_EQ(FileHistory::Since::kNoCommit,
             history.commits_after_merge_base("no-such-branch", &ids));
   EXPECT_EQ(FileHistory::Since::kNoCommit, history.commits_after_merge_base("--all", &ids));
+  // A commit named by its message, and objects that are no commit.
+  EXPECT_EQ(FileHistory::Since::kFound, history.commits_after_merge_base(":/One", &ids));
+  EXPECT_EQ((std::unordered_set<std::string>{merge}), ids);
+  EXPECT_EQ(FileHistory::Since::kNoCommit, history.commits_after_merge_base("HEAD:locales", &ids));
+  EXPECT_EQ(FileHistory::Since::kNoCommit, history.commits_after_merge_base(":/No such", &ids));
   RunGit(repo_->dir(), {"checkout", "-q", "--orphan", "unrelated"});
   repo_->Commit("Unrelated root");
   RunGit(repo_->dir(), {"checkout", "-q", "topic"});
