@@ -1,12 +1,39 @@
 #include "text/suggest.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 
 #include <algorithm>
 
+#include "base/utf8.h"
+
 namespace locale_keys {
 
-int edit_distance(const std::string& a, const std::string& b, int limit) {
+namespace {
+
+// The characters of `text`: each UTF-8 sequence as its bytes, each byte
+// that starts none as itself (kept apart from every sequence).
+std::vector<uint32_t> characters(const std::string& text) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = utf8_sequence_length(text, i);
+    uint32_t c = 0;
+    if (len == 0) {
+      c = 0x80000000u | (unsigned char)text[i];
+      len = 1;
+    } else {
+      for (size_t k = 0; k < len; k++) c = c << 8 | (unsigned char)text[i + k];
+    }
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+int edit_distance(const std::string& a_text, const std::string& b_text, int limit) {
+  const std::vector<uint32_t> a = characters(a_text), b = characters(b_text);
   const int n = (int)a.size(), m = (int)b.size();
   if (abs(n - m) > limit) return limit + 1;
   // Three rows of the table: two back for transpositions.
@@ -38,7 +65,7 @@ std::optional<std::string> KeySuggester::nearest(const std::string& key) {
   auto known = answers_.find(key);
   if (known != answers_.end()) return known->second;
   // At most 2, and less than half the key's length.
-  const int limit = std::min(2, ((int)key.size() - 1) / 2);
+  const int limit = std::min(2, ((int)characters(key).size() - 1) / 2);
   std::optional<std::string> answer;
   int best = limit + 1;
   bool tie = false;

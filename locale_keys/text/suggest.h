@@ -10,8 +10,9 @@
 namespace locale_keys {
 
 // The Damerau-Levenshtein distance (insertions, deletions, substitutions
-// and transpositions of two adjacent bytes, each costing 1; optimal string
-// alignment) between `a` and `b`, or limit + 1 when it is more than `limit`.
+// and transpositions of two adjacent characters, each costing 1; optimal
+// string alignment) between `a` and `b`, or limit + 1 when it is more than
+// `limit`. A character is a UTF-8 sequence, or a byte that starts none.
 int edit_distance(const std::string& a, const std::string& b, int limit);
 
 // Finds the nearest of a fixed list of keys, remembering its answers.
@@ -20,7 +21,7 @@ class KeySuggester {
   explicit KeySuggester(std::vector<std::string> keys) : keys_(std::move(keys)) {}
 
   // The key of the list nearest to `key`: at a distance of at most 2 and
-  // less than half of `key`'s length, and the only one that near. None when
+  // less than half of `key`'s length in characters, and the only one that near. None when
   // `key` is itself in the list, or nothing qualifies.
   std::optional<std::string> nearest(const std::string& key);
 

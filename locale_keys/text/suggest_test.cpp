@@ -16,6 +16,12 @@ TEST(EditDistanceTest, Table) {
       {"menu_srtat", "menu_start", 2}, {"abc", "", 3},
       {"", "abcdef", 4},               {"ca", "abc", 3},  // optimal string alignment
       {"kitten", "sitting", 3},        {"abcdef", "badcfe", 3},
+      // Characters, not bytes: a UTF-8 sequence is one, a byte that starts
+      // none is one of its own.
+      {"tee", "t\u00e9e", 1},           {"\u65e5\u672c\u8a9e", "\u65e5\u672c\u4eba", 1},
+      {"\u00fcber", "b\u00fcer", 1},    {"\u00fc\u00e9", "\u00e9\u00fc", 1},
+      {"a\xc3", "a\u00e9", 1},          {"\xff\xfe", "\xfe\xff", 1},
+      {"\U0001F600", "\U0001F601", 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.a) + " / " + row.b);
@@ -25,7 +31,8 @@ TEST(EditDistanceTest, Table) {
 }
 
 TEST(KeySuggesterTest, Table) {
-  KeySuggester suggester({"menu_start", "menu_stats", "settings_title", "ok", "abcd", "abce"});
+  KeySuggester suggester({"menu_start", "menu_stats", "settings_title", "ok", "abcd", "abce",
+                          "t\u00e9e", "\u65e5\u672c\u4eba"});
   struct Row {
     const char* key;
     const char* nearest;  // "" for none
@@ -40,6 +47,8 @@ TEST(KeySuggesterTest, Table) {
       {"ox", ""},                            // too short: 1 is not less than half of 2
       {"okk", "ok"},                         // 1 is less than half of 3
       {"menu_start", ""},                    // English has it
+      {"tee", "t\u00e9e"},                    // one character off, in two bytes
+      {"\u65e5\u672c\u8a9e", "\u65e5\u672c\u4eba"},  // one of three characters off
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);
