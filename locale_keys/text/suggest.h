@@ -2,6 +2,8 @@
 #ifndef LOCALE_KEYS_TEXT_SUGGEST_H_
 #define LOCALE_KEYS_TEXT_SUGGEST_H_
 
+#include <stdint.h>
+
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,7 +20,7 @@ int edit_distance(const std::string& a, const std::string& b, int limit);
 // Finds the nearest of a fixed list of keys, remembering its answers.
 class KeySuggester {
  public:
-  explicit KeySuggester(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  explicit KeySuggester(std::vector<std::string> keys);
 
   // The key of the list nearest to `key`: at a distance of at most 2 and
   // less than half of `key`'s length in characters, and the only one that near. None when
@@ -27,6 +29,8 @@ class KeySuggester {
 
  private:
   std::vector<std::string> keys_;
+  std::vector<std::vector<uint32_t>> characters_;  // of each key, as the distance counts them
+  std::vector<std::vector<int32_t>> counts_;       // of each key, its characters' tally
   std::unordered_map<std::string, std::optional<std::string>> answers_;
 };
 

@@ -1,6 +1,10 @@
 #include "text/suggest.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
 
 namespace locale_keys {
 namespace {
@@ -55,6 +59,25 @@ TEST(KeySuggesterTest, Table) {
     EXPECT_EQ(row.nearest, suggester.nearest(row.key).value_or(""));
     EXPECT_EQ(row.nearest, suggester.nearest(row.key).value_or(""));  // remembered
   }
+}
+
+TEST(KeySuggesterTest, AmongManyNearKeys) {
+  // 2048 keys one digit apart, each looked up with a slip: the slip's own
+  // key is nearest, every other at least one more away. (Comparing each
+  // with each once took seconds at this size.)
+  std::vector<std::string> keys;
+  auto numbered = [](const char* stem, int i) {
+    char key[64];
+    snprintf(key, sizeof key, "%s_%04d", stem, i);
+    return std::string(key);
+  };
+  for (int i = 0; i < 2048; i++) keys.push_back(numbered("dialog_option_label", i));
+  KeySuggester suggester(keys);
+  for (int i = 0; i < 2048; i++) {
+    EXPECT_EQ(keys[(size_t)i], suggester.nearest(numbered("dialog_option_lable", i)).value_or(""));
+    EXPECT_EQ("", suggester.nearest(numbered("dialog_option_title", i)).value_or(""));
+  }
+  EXPECT_EQ("", suggester.nearest("dialog_option_label_000").value_or(""));  // _0000, _0001, ...
 }
 
 }  // namespace
