@@ -9,8 +9,12 @@ namespace locale_keys {
 int edit_distance(const std::string& a, const std::string& b, int limit) {
   const int n = (int)a.size(), m = (int)b.size();
   if (abs(n - m) > limit) return limit + 1;
-  // Three rows of the table: two back for transpositions.
-  std::vector<int> before((size_t)m + 1), previous((size_t)m + 1), row((size_t)m + 1);
+  // Three rows of the table: two back for transpositions. A search calls
+  // this once per key of the list: the rows are kept, not allocated each time.
+  thread_local std::vector<int> before, previous, row;
+  before.assign((size_t)m + 1, 0);
+  previous.assign((size_t)m + 1, 0);
+  row.assign((size_t)m + 1, 0);
   for (int j = 0; j <= m; j++) previous[(size_t)j] = j;
   for (int i = 1; i <= n; i++) {
     row[0] = i;
@@ -42,7 +46,9 @@ std::optional<std::string> KeySuggester::nearest(const std::string& key) {
   std::optional<std::string> answer;
   int best = limit + 1;
   bool tie = false;
-  if (limit >= 1) {
+  if (listed_.count(key)) {  // the key itself is in the list
+    best = 0;
+  } else if (limit >= 1) {
     for (const std::string& candidate : keys_) {
       int d = edit_distance(key, candidate, limit);
       if (d == 0) {  // the key itself is in the list

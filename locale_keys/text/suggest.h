@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace locale_keys {
@@ -17,7 +18,8 @@ int edit_distance(const std::string& a, const std::string& b, int limit);
 // Finds the nearest of a fixed list of keys, remembering its answers.
 class KeySuggester {
  public:
-  explicit KeySuggester(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  explicit KeySuggester(std::vector<std::string> keys)
+      : keys_(std::move(keys)), listed_(keys_.begin(), keys_.end()) {}
 
   // The key of the list nearest to `key`: at a distance of at most 2 and
   // less than half of `key`'s length, and the only one that near. None when
@@ -26,6 +28,7 @@ class KeySuggester {
 
  private:
   std::vector<std::string> keys_;
+  std::unordered_set<std::string> listed_;  // keys_, to tell a listed key without comparing it to each
   std::unordered_map<std::string, std::optional<std::string>> answers_;
 };
 
