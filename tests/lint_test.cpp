@@ -1,4 +1,5 @@
 // End-to-end: `locale_keys lint`, one small project per rule.
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <nlohmann/json.hpp>
@@ -234,6 +235,32 @@ TEST_F(LintTest, SuggestionsForKeysThatAreNotEnglish) {
   // Text keeps the test's own lines.
   EXPECT_RUN(Lint({"--format=text"}), "",
              Missing("src/b.c", "minuets") + Missing("src/b.c", "zzz", 2) + Verdict(2), 1);
+}
+
+// Keys past the test's 2048 are dropped from English, so each call that
+// passes one is missing; the key is still in English's file, so no key is
+// suggested, and finding that out is no search through 100,000 keys per call.
+TEST_F(LintTest, KeysPastTheLimitAreNoSearchEach) {
+  const int kKeys = 100000;
+  std::string english, source, dropped, missing;
+  char key[32], line[160];
+  for (int i = 0; i < kKeys; i++) {
+    snprintf(key, sizeof key, "key_%06d", i);
+    english += std::string("[") + key + "]\nText\n";
+    source += std::string("GetLocaleText(\"") + key + "\");\n";
+    if (i < 2048) continue;
+    snprintf(line, sizeof line,
+             "locales/en.txt:%d: error: too many locale keys: key [%s] is dropped [too-many-keys]\n",
+             2 * i + 1, key);
+    dropped += line;
+    snprintf(line, sizeof line,
+             "src/a.c:%d:16: error: locale call missing English key [%s] [missing-english-key]\n",
+             i + 1, key);
+    missing += line;
+  }
+  Write("locales/en.txt", english);
+  Write("src/a.c", source);
+  EXPECT_RUN(Lint(), dropped + missing, "", 1);
 }
 
 TEST_F(LintTest, WarningsFailOnlyWhenStrict) {

@@ -101,7 +101,8 @@ int edit_distance(const std::string& a_text, const std::string& b_text, int limi
   return distance(a.data(), (int)a.size(), b.data(), (int)b.size(), limit, &scratch);
 }
 
-KeySuggester::KeySuggester(std::vector<std::string> keys) : keys_(std::move(keys)) {
+KeySuggester::KeySuggester(std::vector<std::string> keys)
+    : keys_(std::move(keys)), listed_(keys_.begin(), keys_.end()) {
   characters_.reserve(keys_.size());
   counts_.reserve(keys_.size());
   for (const std::string& key : keys_) {
@@ -121,7 +122,9 @@ std::optional<std::string> KeySuggester::nearest(const std::string& key) {
   std::vector<int> scratch;
   int best = limit + 1;
   bool tie = false;
-  if (limit >= 1) {
+  if (listed_.count(key)) {  // the key itself is in the list
+    best = 0;
+  } else if (limit >= 1) {
     for (size_t k = 0; k < keys_.size(); k++) {
       const std::vector<uint32_t>& other = characters_[k];
       if (abs((int)other.size() - (int)chars.size()) > limit ||

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace locale_keys {
@@ -29,6 +30,7 @@ class KeySuggester {
 
  private:
   std::vector<std::string> keys_;
+  std::unordered_set<std::string> listed_;          // keys_, to tell a listed key without a search
   std::vector<std::vector<uint32_t>> characters_;  // of each key, as the distance counts them
   std::vector<std::vector<int32_t>> counts_;       // of each key, its characters' tally
   std::unordered_map<std::string, std::optional<std::string>> answers_;
