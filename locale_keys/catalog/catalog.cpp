@@ -26,6 +26,12 @@ FormatFlag format_flag(const LocaleEntry& entry, bool passed_to_format) {
                                                               : FormatFlag::kNoCFormat;
 }
 
+// Whether a one-byte character is a control character no exported file
+// holds (tab, carriage return and newline it does).
+bool refused_control(unsigned char ch) {
+  return (ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') || ch == 0x7f;
+}
+
 }  // namespace
 
 std::string unexportable(std::string_view text) {
@@ -46,7 +52,7 @@ std::string unexportable(std::string_view text) {
     size_t n = utf8_sequence_length(text, i);
     if (n == 0) return "is not valid UTF-8";
     unsigned char ch = (unsigned char)text[i];
-    if (n == 1 && ((ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') || ch == 0x7f)) {
+    if (n == 1 && refused_control(ch)) {
       char code[8];
       snprintf(code, sizeof code, "U+%04X", ch);
       return std::string("holds the control character ") + code;
@@ -62,7 +68,7 @@ std::string exportable_shown(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t n = utf8_sequence_length(text, i);
     unsigned char ch = (unsigned char)text[i];
-    if (n == 0 || (n == 1 && ((ch < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') || ch == 0x7f))) {
+    if (n == 0 || (n == 1 && refused_control(ch))) {
       out += "\xef\xbf\xbd";
       i++;
       continue;

@@ -125,6 +125,9 @@ void source_fixes(const Requests& requests, const FileText& file, const Range& r
   const std::unordered_set<std::string> in_english(english.keys.begin(),
                                                    english.keys.begin() + (long)loaded);
   KeySuggester suggester(english.keys);
+  // English outside the project (a link, or a linked locales directory) is
+  // no file fix would change: no key is offered for it.
+  const bool english_inside = outside_project(kEnglishPath, real_path(".")).empty();
   std::set<std::string> offered;  // keys already offered for English
   for (const SourceCall& call : find_source_calls(file.text, requests.encoding())) {
     if (!touches(call.key_range, range) || in_english.count(call.key)) continue;
@@ -144,7 +147,7 @@ void source_fixes(const Requests& requests, const FileText& file, const Range& r
     const bool whole = call.key_end - call.key_begin == call.key.size();
     if (english.file && whole && new_key_problem(call.key).empty() && is_utf8(call.key) &&
         content_refusal(english.doc, (int)english.keys.size() + 1).empty() &&
-        outside_project(kEnglishPath, real_path(".")).empty() && offered.insert(call.key).second) {
+        english_inside && offered.insert(call.key).second) {
       WorkspaceEdit edit(document_changes);
       edit.add(*english.file, text_edits(english.file->text, add_to_english(english, call.key),
                                          requests.encoding()));

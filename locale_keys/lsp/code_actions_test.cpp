@@ -72,6 +72,15 @@ TEST_F(CodeActionsTest, AMissingKeyIsReplacedByTheSuggestionOrAddedToEnglish) {
   EXPECT_EQ(json::array(), Actions("src/main.c", 0, 0, 24));
   EXPECT_EQ(json::array(), Actions("src/main.c", 0, 25, 25, true, {{"only", {"refactor"}}}));
   EXPECT_EQ(2u, Actions("src/main.c", 0, 25, 25, true, {{"only", {"quickfix"}}}).size());
+
+  // English a link to a file outside the project: the suggestion stays, no
+  // key is offered for English.
+  remove(Path("locales/en.txt").c_str());
+  WriteFile(base_ + "/en.txt", kMenuEnglish);
+  Symlink(base_ + "/en.txt", "locales/en.txt");
+  Check();
+  EXPECT_EQ((std::vector<std::string>{"Replace with [menu_start]"}),
+            Titles(Actions("src/main.c", 0, 30, 30)));
 }
 
 TEST_F(CodeActionsTest, TheNewEnglishEntryGoesWhereFixWouldPutAKeyThatComesLast) {

@@ -138,6 +138,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
       if (call.key == key->key) edits.push_back({call.key_range, name});
     edit.add(*file, edits);
   }
+  const std::string root = real_path(".");  // the server runs in the project root
   std::vector<std::string> locale_files = translation_paths(requests);
   locale_files.insert(locale_files.begin(), kEnglishPath);
   for (const std::string& path : one_name_per_file(requests, locale_files)) {
@@ -154,7 +155,7 @@ json rename_request(const Requests& requests, const json& params, bool document_
     if (!edits.empty()) {
       // A locale file outside the project (a link, or a linked locales
       // directory) is not edited, as fix and import refuse to.
-      const std::string outside = outside_project(path, real_path("."));
+      const std::string outside = outside_project(path, root);
       if (!outside.empty())
         refuse("cannot rename [" + key->key + "]: " + path + " lies outside the project (" + outside +
                ")");
